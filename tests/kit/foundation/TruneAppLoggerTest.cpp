@@ -16,7 +16,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -117,6 +120,21 @@ private:
 
     QString m_path;
     int m_saved;
+};
+
+// Sets the process's file creation mask for the life of the object.
+class FileCreationMask final {
+public:
+    explicit FileCreationMask(mode_t mask)
+        : m_saved(::umask(mask))
+    {
+    }
+    ~FileCreationMask() { ::umask(m_saved); }
+    FileCreationMask(const FileCreationMask&) = delete;
+    FileCreationMask& operator=(const FileCreationMask&) = delete;
+
+private:
+    mode_t m_saved;
 };
 
 class TruneAppLoggerTest : public ::testing::Test {
@@ -325,6 +343,37 @@ TEST(TruneAppLoggerRedactionTest, RedactsSecretsAndKeepsTheRest)
         // non-ASCII blanks and words
         {"token:\u00a0geheim", "token:\u00a0[REDACTED]"},
         {"Schlüssel sk-äbcdefghij0123", "Schlüssel sk-äbcdefghij0123"},
+        // passwords inside URLs; the user name and the host stay
+        {"clone https://ann:hunter2@example.com/repo.git", "clone https://ann:[REDACTED]@example.com/repo.git"},
+        {"https://x-access-token:abc123@github.com/o/r", "https://x-access-token:[REDACTED]@github.com/o/r"},
+        {"postgres://admin:p@ss:w0rd@db:5432/app", "postgres://admin:[REDACTED]@db:5432/app"},
+        {"https://:abc123@example.com", "https://:[REDACTED]@example.com"},
+        {"http://example.com:8080/a?b=c@d", "http://example.com:8080/a?b=c@d"},
+        {"ssh://git@example.com/repo, mail ann:x@example.com", "ssh://git@example.com/repo, mail ann:x@example.com"},
+        // Authorization headers of every scheme and cookies: the whole value; a known scheme stays
+        {"Authorization: Basic dXNlcjpwYXNz", "Authorization: Basic [REDACTED]"},
+        {"authorization: token abc", "authorization: token [REDACTED]"},
+        {"Authorization: Bearer abc", "Authorization: Bearer [REDACTED]"},
+        {R"(Authorization: Digest username="ann", response="6629fae4")", "Authorization: Digest [REDACTED]"},
+        {"Authorization: opaque-value rest\nnext line", "Authorization: [REDACTED]\nnext line"},
+        {"Proxy-Authorization: Negotiate YIIabc", "Proxy-Authorization: Negotiate [REDACTED]"},
+        {R"({"Authorization": "Basic dXNl", "Accept": "*/*"})",
+         R"({"Authorization": "Basic [REDACTED]", "Accept": "*/*"})"},
+        {"{'authorization': 'AWS4-HMAC-SHA256 Credential=AKIA/x'}", "{'authorization': 'AWS4-HMAC-SHA256 [REDACTED]'}"},
+        {"Cookie: session=abc; theme=dark", "Cookie: [REDACTED]"},
+        {"Set-Cookie: id=a3fWa; Secure; HttpOnly", "Set-Cookie: [REDACTED]"},
+        {"authorization failed, cookies cleared", "authorization failed, cookies cleared"},
+        // GitHub tokens
+        {"push ghp_A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8 done", "push [REDACTED_KEY] done"},
+        {"gho_16C7e42F292c6912E7710c838347Ae178B4a", "[REDACTED_KEY]"},
+        {"github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVW.",
+         "[REDACTED_KEY]."},
+        {"branch ghp_short and github_pat_x", "branch ghp_short and github_pat_x"},
+        // more assignment names
+        {"passwd=hunter2 next", "passwd=[REDACTED] next"},
+        {"DB_PWD: hunter2", "DB_PWD: [REDACTED]"},
+        {"aws_secret_access_key=wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", "aws_secret_access_key=[REDACTED]"},
+        {"AWS_SECRET_ACCESS_KEY = abc, region", "AWS_SECRET_ACCESS_KEY = [REDACTED], region"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -519,6 +568,70 @@ TEST_F(TruneAppLoggerTest, WriteFailureIsOneLineOnStandardErrorAndTheEntryIsDrop
                      + logger->currentLogFileURL() + QLatin1Char('\n'))
                         .toUtf8());
     EXPECT_TRUE(logger->recentEntries(10, TruneLogLevel::debug).empty());
+}
+
+// A link planted at the log's place, to a file that exists or to one that does not yet, is neither
+// written nor read through; the line is reported as lost instead.
+TEST_F(TruneAppLoggerTest, ALinkAtTheLogsPlaceIsNotFollowed)
+{
+    struct Case {
+        const char* name;
+        bool targetExists;
+    };
+    const Case cases[] = {{"to an existing file", true}, {"to a missing file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(logDirectory()).removeRecursively();
+        auto logger = makeLogger();
+        const QString target = home.filePath(u"elsewhere/target.log"_s);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        const QByteArray entryOfTheTarget =
+            TruneLogEntry{u"1"_s, u"t"_s, TruneLogLevel::info, u"c"_s, u"the target's own"_s, u"1"_s, u"1"_s}
+                .jsonLine()
+            + '\n';
+        if (c.targetExists)
+            writeFile(target, entryOfTheTarget);
+        QDir().mkpath(logDirectory());
+        ASSERT_TRUE(QFile::link(target, logger->currentLogFileURL()));
+
+        StandardErrorCapture capture(home.filePath(u"stderr.txt"_s));
+        logger->info(u"password=hunter2 written through a link"_s, u"c"_s);
+        const QByteArray text = capture.text();
+
+        EXPECT_TRUE(text.startsWith("[TruneAppLogger:TruneUpdate] write failed: ")) << text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+        EXPECT_EQ(readFile(target), c.targetExists ? entryOfTheTarget : QByteArray());
+        EXPECT_TRUE(logger->recentEntries(10, TruneLogLevel::debug).empty());
+    }
+}
+
+// Only the user may read the log: folders the logger makes are 0700, its files 0600, rotated
+// copies included, and a file an earlier version left readable by others is narrowed.
+TEST_F(TruneAppLoggerTest, LogFilesAndFoldersAreTheUsersAlone)
+{
+    const FileCreationMask commonMask(022); // what the old 0666 and 0777 came out as
+    TruneAppLogger logger(u"Private App"_s, std::nullopt, 4096, 2, fixedVersion());
+    const QString padding(4000, u'p');
+    for (int line = 0; line < 3; ++line)
+        logger.info(padding, u"c"_s); // each line fills the file, so the next one rotates it
+
+    const auto modeOf = [](const QString& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        return status.st_mode & 07777;
+    };
+    for (const QString& folder : {home.dataHome() + u"/Quorvane"_s, home.dataHome() + u"/Quorvane/Private App"_s,
+                                  logger.logDirectoryURL()})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    for (const QString& file : {logger.currentLogFileURL(), logger.currentLogFileURL() + u".1"_s,
+                                logger.currentLogFileURL() + u".2"_s})
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+
+    writeFile(logger.currentLogFileURL(), {});
+    ASSERT_EQ(::chmod(QFile::encodeName(logger.currentLogFileURL()).constData(), 0644), 0);
+    logger.info(u"after an upgrade"_s, u"c"_s);
+    EXPECT_EQ(modeOf(logger.currentLogFileURL()), 0600u);
 }
 
 TEST_F(TruneAppLoggerTest, FolderThatCannotBeMadeIsReportedToo)
