@@ -141,11 +141,10 @@ class TruneAppLoggerTest : public ::testing::Test {
 protected:
     QString logDirectory() const { return home.filePath(QStringLiteral("logs")); }
 
-    std::unique_ptr<TruneAppLogger> makeLogger(quint64 maxFileBytes = 1 << 20, int maxRotatedFiles = 5,
-                                               const QString& appName = QStringLiteral("TruneUpdate"))
+    std::unique_ptr<TruneAppLogger> makeLogger(
+        quint64 maxFileBytes = 1 << 20, int maxRotatedFiles = 5, const QString& appName = QStringLiteral("TruneUpdate"))
     {
-        return std::make_unique<TruneAppLogger>(appName, logDirectory(), maxFileBytes, maxRotatedFiles,
-                                                fixedVersion());
+        return std::make_unique<TruneAppLogger>(appName, logDirectory(), maxFileBytes, maxRotatedFiles, fixedVersion());
     }
 
     TempHome home;
@@ -170,8 +169,8 @@ TEST_F(TruneAppLoggerTest, ClampsSizeAndCopyLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxFileBytes << " bytes, " << c.maxRotatedFiles << " copies");
-        const TruneAppLogger logger(QStringLiteral("App"), std::nullopt, c.maxFileBytes, c.maxRotatedFiles,
-                                    fixedVersion());
+        const TruneAppLogger logger(
+            QStringLiteral("App"), std::nullopt, c.maxFileBytes, c.maxRotatedFiles, fixedVersion());
         EXPECT_EQ(logger.maxFileBytes(), c.expectedBytes);
         EXPECT_EQ(logger.maxRotatedFiles(), c.expectedFiles);
     }
@@ -255,9 +254,9 @@ TEST_F(TruneAppLoggerTest, WritesOneExactJsonLinePerCall)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[2].isEmpty()); // every line ends in exactly one line feed
 
-    static const QRegularExpression idAndTime(QStringLiteral(
-        R"re("id":"([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})".*)re"
-        R"re("timestamp":"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")re"));
+    static const QRegularExpression idAndTime(
+        QStringLiteral(R"re("id":"([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12})".*)re"
+                       R"re("timestamp":"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z)")re"));
     struct Expected {
         const char* before;
         const char* between;
@@ -265,17 +264,20 @@ TEST_F(TruneAppLoggerTest, WritesOneExactJsonLinePerCall)
     };
     const Expected expected[] = {
         {R"({"build":"211","category":"scan","id":")",
-         R"(","level":"warn","message":"Opened \/Applications\/D)" "\xc3\xb6" R"(vel.app with token=[REDACTED]","timestamp":")",
-         R"(","version":"2.0.1"})"},
+            R"(","level":"warn","message":"Opened \/Applications\/D)"
+            "\xc3\xb6"
+            R"(vel.app with token=[REDACTED]","timestamp":")",
+            R"(","version":"2.0.1"})"},
         {R"({"build":"212","category":"token=category","id":")",
-         R"(","level":"debug","message":"second","timestamp":")", R"(","version":"2.0.2"})"},
+            R"(","level":"debug","message":"second","timestamp":")", R"(","version":"2.0.2"})"},
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const QRegularExpressionMatch match = idAndTime.match(QString::fromUtf8(lines[i]));
         ASSERT_TRUE(match.hasMatch()) << lines[i].toStdString();
-        EXPECT_EQ(lines[i], expected[i].before + match.captured(1).toUtf8() + expected[i].between
-                                + match.captured(2).toUtf8() + expected[i].after);
+        EXPECT_EQ(lines[i],
+            expected[i].before + match.captured(1).toUtf8() + expected[i].between + match.captured(2).toUtf8()
+                + expected[i].after);
     }
     EXPECT_EQ(calls, 2);
 }
@@ -358,7 +360,7 @@ TEST(TruneAppLoggerRedactionTest, RedactsSecretsAndKeepsTheRest)
         {"Authorization: opaque-value rest\nnext line", "Authorization: [REDACTED]\nnext line"},
         {"Proxy-Authorization: Negotiate YIIabc", "Proxy-Authorization: Negotiate [REDACTED]"},
         {R"({"Authorization": "Basic dXNl", "Accept": "*/*"})",
-         R"({"Authorization": "Basic [REDACTED]", "Accept": "*/*"})"},
+            R"({"Authorization": "Basic [REDACTED]", "Accept": "*/*"})"},
         {"{'authorization': 'AWS4-HMAC-SHA256 Credential=AKIA/x'}", "{'authorization': 'AWS4-HMAC-SHA256 [REDACTED]'}"},
         {"Cookie: session=abc; theme=dark", "Cookie: [REDACTED]"},
         {"Set-Cookie: id=a3fWa; Secure; HttpOnly", "Set-Cookie: [REDACTED]"},
@@ -367,7 +369,7 @@ TEST(TruneAppLoggerRedactionTest, RedactsSecretsAndKeepsTheRest)
         {"push ghp_A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8 done", "push [REDACTED_KEY] done"},
         {"gho_16C7e42F292c6912E7710c838347Ae178B4a", "[REDACTED_KEY]"},
         {"github_pat_11ABCDEFG0123456789_abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVW.",
-         "[REDACTED_KEY]."},
+            "[REDACTED_KEY]."},
         {"branch ghp_short and github_pat_x", "branch ghp_short and github_pat_x"},
         // more assignment names
         {"passwd=hunter2 next", "passwd=[REDACTED] next"},
@@ -481,9 +483,10 @@ TEST_F(TruneAppLoggerTest, RecentEntriesSkipLinesThatAreNotEntries)
     logger->info(QStringLiteral("first"), QStringLiteral("c"));
     logger->info(QStringLiteral("second"), QStringLiteral("c"));
     const QByteArray valid = readFile(logger->currentLogFileURL());
-    const QByteArray warningLevel = QByteArray(valid.split('\n')[0]).replace(R"("level":"info")", R"("level":"warning")");
-    const QByteArray accented =
-        TruneLogEntry{{}, {}, TruneLogLevel::info, {}, QStringLiteral("Dövel"), {}, {}}.jsonLine();
+    const QByteArray warningLevel
+        = QByteArray(valid.split('\n')[0]).replace(R"("level":"info")", R"("level":"warning")");
+    const QByteArray accented
+        = TruneLogEntry{{}, {}, TruneLogLevel::info, {}, QStringLiteral("Dövel"), {}, {}}.jsonLine();
     const QByteArray cutInsideCharacter = accented.left(accented.indexOf("\xc3\xb6") + 1);
 
     struct Case {
@@ -529,14 +532,13 @@ TEST_F(TruneAppLoggerTest, ExportPlainTextListsEntriesOldestFirst)
 
     const auto entries = logger->recentEntries(250, TruneLogLevel::debug);
     ASSERT_EQ(entries.size(), 3u);
-    const QString expected =
-        QStringLiteral("[%1] [INFO] [v2.0.1#214] [lifecycle] launched\n"
-                       "[%2] [WARN] [v2.0.1#214] [scan] slow scan\n"
-                       "[%3] [ERROR] [v2.0.1#214] [auth] password=[REDACTED]")
-            .arg(entries[2].timestamp, entries[1].timestamp, entries[0].timestamp);
+    const QString expected = QStringLiteral("[%1] [INFO] [v2.0.1#214] [lifecycle] launched\n"
+                                            "[%2] [WARN] [v2.0.1#214] [scan] slow scan\n"
+                                            "[%3] [ERROR] [v2.0.1#214] [auth] password=[REDACTED]")
+                                 .arg(entries[2].timestamp, entries[1].timestamp, entries[0].timestamp);
     EXPECT_EQ(logger->exportPlainText(250, TruneLogLevel::debug), expected);
     EXPECT_EQ(logger->exportPlainText(250, TruneLogLevel::error),
-              QStringLiteral("[%1] [ERROR] [v2.0.1#214] [auth] password=[REDACTED]").arg(entries[0].timestamp));
+        QStringLiteral("[%1] [ERROR] [v2.0.1#214] [auth] password=[REDACTED]").arg(entries[0].timestamp));
 }
 
 TEST_F(TruneAppLoggerTest, ClearDeletesTheLogAndItsCopiesOnly)
@@ -549,8 +551,9 @@ TEST_F(TruneAppLoggerTest, ClearDeletesTheLogAndItsCopiesOnly)
 
     logger->clear();
 
-    EXPECT_EQ(filesBelow(logDirectory()), (QStringList{logDirectory() + QStringLiteral("/other.log"),
-                                                       logger->currentLogFileURL() + QStringLiteral(".3")}));
+    EXPECT_EQ(filesBelow(logDirectory()),
+        (QStringList{
+            logDirectory() + QStringLiteral("/other.log"), logger->currentLogFileURL() + QStringLiteral(".3")}));
     logger->info(QStringLiteral("again"), QStringLiteral("c"));
     EXPECT_EQ(logger->recentEntries(10, TruneLogLevel::debug).size(), 1u);
 }
@@ -564,9 +567,10 @@ TEST_F(TruneAppLoggerTest, WriteFailureIsOneLineOnStandardErrorAndTheEntryIsDrop
     logger->error(QStringLiteral("lost"), QStringLiteral("c"));
     const QByteArray text = capture.text();
 
-    EXPECT_EQ(text, (QStringLiteral("[TruneAppLogger:Broken App] write failed: Is a directory: ")
-                     + logger->currentLogFileURL() + QLatin1Char('\n'))
-                        .toUtf8());
+    EXPECT_EQ(text,
+        (QStringLiteral("[TruneAppLogger:Broken App] write failed: Is a directory: ") + logger->currentLogFileURL()
+            + QLatin1Char('\n'))
+            .toUtf8());
     EXPECT_TRUE(logger->recentEntries(10, TruneLogLevel::debug).empty());
 }
 
@@ -586,9 +590,9 @@ TEST_F(TruneAppLoggerTest, ALinkAtTheLogsPlaceIsNotFollowed)
         const QString target = home.filePath(u"elsewhere/target.log"_s);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::remove(target);
-        const QByteArray entryOfTheTarget =
-            TruneLogEntry{u"1"_s, u"t"_s, TruneLogLevel::info, u"c"_s, u"the target's own"_s, u"1"_s, u"1"_s}
-                .jsonLine()
+        const QByteArray entryOfTheTarget
+            = TruneLogEntry{u"1"_s, u"t"_s, TruneLogLevel::info, u"c"_s, u"the target's own"_s, u"1"_s, u"1"_s}
+                  .jsonLine()
             + '\n';
         if (c.targetExists)
             writeFile(target, entryOfTheTarget);
@@ -617,15 +621,15 @@ TEST_F(TruneAppLoggerTest, LogFilesAndFoldersAreTheUsersAlone)
         logger.info(padding, u"c"_s); // each line fills the file, so the next one rotates it
 
     const auto modeOf = [](const QString& path) {
-        struct stat status {};
+        struct stat status { };
         EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
         return status.st_mode & 07777;
     };
-    for (const QString& folder : {home.dataHome() + u"/Quorvane"_s, home.dataHome() + u"/Quorvane/Private App"_s,
-                                  logger.logDirectoryURL()})
+    for (const QString& folder :
+        {home.dataHome() + u"/Quorvane"_s, home.dataHome() + u"/Quorvane/Private App"_s, logger.logDirectoryURL()})
         EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
-    for (const QString& file : {logger.currentLogFileURL(), logger.currentLogFileURL() + u".1"_s,
-                                logger.currentLogFileURL() + u".2"_s})
+    for (const QString& file :
+        {logger.currentLogFileURL(), logger.currentLogFileURL() + u".1"_s, logger.currentLogFileURL() + u".2"_s})
         EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
 
     writeFile(logger.currentLogFileURL(), {});
