@@ -13,6 +13,7 @@
 #include "kit/platform/TruneBundle.h"
 #include "kit/ui/TruneAppMenuController.h"
 #include "kit/ui/TruneApplicationStyle.h"
+#include "kit/ui/TruneImagePlugins.h"
 #include "kit/ui/TruneLayoutSettler.h"
 #include "kit/ui/TruneProductPalette.h"
 
@@ -43,6 +44,7 @@ int TruneUpdateApp::main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"TruneUpdate"_s);
     truneApplyStudioApplicationStyle();
+    const std::future<void> imagePlugins = TruneImagePlugins::loadInBackground();
 
     TruneAppPresence presence;
     if (presence.claim() == TruneAppPresence::Role::secondary)

@@ -389,25 +389,39 @@ void UpdateStudioViewModel::startHomebrewQuery()
 
 // The feeds are fetched while the scan is still reading bundles: each app goes to the feed check
 // as soon as it is read. The scan is queued first, so a check waiting on the refresh pool always
-// has its scan running or done before it.
+// has its scan running or done before it. The sizes are measured on the same worker right after
+// the list is handed over, without waiting for the window to take it; their batches arrive after
+// the list, as they are delivered in the order they were sent.
 void UpdateStudioViewModel::startAppScan()
 {
     const quint64 generation = d->scanGeneration;
     auto feedApps = std::make_shared<SparkleFeedAppQueue>();
+    d->sizeScan = std::stop_source();
     StudioThreadPools::refresh().start([self = QPointer(this), generation, folders = m_environment.searchDirectories,
-                                           locale = m_environment.locale, feedApps] {
+                                           locale = m_environment.locale, feedApps, sizes = &StudioThreadPools::sizes(),
+                                           measure = m_environment.measureSize, stop = d->sizeScan.get_token()] {
         const InstalledAppScanner::InspectionObserver toFeedCheck{
             .inspected = [&](const InstalledAppRecord& app) { feedApps->add(app); }};
         std::vector<InstalledAppRecord> apps
             = InstalledAppScanner::scanInstalledApps(folders, false, kMaxBundlesScannedAtOnce, locale, toFeedCheck);
         feedApps->close();
+        std::vector<AppSizeTarget> unmeasured;
         for (InstalledAppRecord& app : apps) {
             if (const std::optional<qint64> cached = FastDirectorySizeReader::cachedSize(app.path))
                 app.sizeBytes = *cached;
+            if (app.sizeBytes < 1)
+                unmeasured.push_back({.id = app.id(), .path = app.path});
         }
         deliver(self, generation, [apps = std::move(apps)](UpdateStudioViewModel& model) mutable {
             model.publishScannedApps(std::move(apps));
         });
+        measureBundleSizesInBatches(
+            unmeasured, kSizeBatches, measure,
+            [&](std::vector<AppSizeMeasurement> batch) {
+                deliver(self, generation,
+                    [batch = std::move(batch)](UpdateStudioViewModel& model) { model.applySizeMeasurements(batch); });
+            },
+            *sizes, stop);
     });
     startFeedCheck(std::move(feedApps));
 }
@@ -421,32 +435,7 @@ void UpdateStudioViewModel::publishScannedApps(std::vector<InstalledAppRecord> a
         withEarlierFacts(apps, d->pass->earlierFacts, RefreshPassStage::scanned));
     assign(StudioField::isScanningApps, &StudioState::isScanningApps, false);
     d->pass->appsPublished = true;
-    startSizeMeasurement();
     continueRefreshPass();
-}
-
-void UpdateStudioViewModel::startSizeMeasurement()
-{
-    const quint64 generation = d->scanGeneration;
-    std::vector<AppSizeTarget> targets;
-    for (const InstalledAppRecord& app : m_state.installedApps) {
-        if (app.sizeBytes < 1)
-            targets.push_back({.id = app.id(), .path = app.path});
-    }
-    if (targets.empty())
-        return;
-    d->sizeScan = std::stop_source();
-    QThreadPool* sizes = &StudioThreadPools::sizes();
-    StudioThreadPools::refresh().start([self = QPointer(this), generation, targets = std::move(targets), sizes,
-                                           measure = m_environment.measureSize, stop = d->sizeScan.get_token()] {
-        measureBundleSizesInBatches(
-            targets, kSizeBatches, measure,
-            [&](std::vector<AppSizeMeasurement> batch) {
-                deliver(self, generation,
-                    [batch = std::move(batch)](UpdateStudioViewModel& model) { model.applySizeMeasurements(batch); });
-            },
-            *sizes, stop);
-    });
 }
 
 void UpdateStudioViewModel::startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps)

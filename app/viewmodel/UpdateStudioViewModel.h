@@ -234,7 +234,6 @@ private:
     void startRefreshPass();
     void startHomebrewQuery();
     void startAppScan();
-    void startSizeMeasurement();
     void startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps);
     void publishScannedApps(std::vector<InstalledAppRecord> apps);
     void receiveHomebrew(HomebrewOutcome outcome);

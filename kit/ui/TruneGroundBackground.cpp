@@ -34,6 +34,20 @@ QRadialGradient cornerGlow(const QPointF& corner)
     return gradient;
 }
 
+// The glow is clear beyond its end radius: only the square around its corner is filled.
+QRectF glowBounds(const QRectF& bounds)
+{
+    return QRectF(bounds.topLeft(), QSizeF(glowEndRadius, glowEndRadius)).intersected(bounds);
+}
+
+std::function<void(QPainter&)> groundDrawing(QSize size, TruneProductPalette palette)
+{
+    return [bounds = QRectF(QPointF(), QSizeF(size)), palette](QPainter& ground) {
+        ground.fillRect(bounds, diagonalGradient(bounds, groundStops(palette)));
+        ground.fillRect(glowBounds(bounds), cornerGlow(bounds.topLeft()));
+    };
+}
+
 } // namespace
 
 TruneGroundBackground::TruneGroundBackground(TruneProductPalette palette, QWidget* parent)
@@ -47,9 +61,12 @@ TruneGroundBackground::TruneGroundBackground(TruneProductPalette palette, QWidge
 void TruneGroundBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_image.paint(painter, size(), [this](QPainter& ground) {
-        const QRectF bounds = QRectF(rect());
-        ground.fillRect(bounds, diagonalGradient(bounds, groundStops(m_palette)));
-        ground.fillRect(bounds, cornerGlow(bounds.topLeft()));
-    });
+    m_image.paint(painter, size(), groundDrawing(size(), m_palette));
+}
+
+// A window's first frame waits for its ground; drawn on another thread from the moment the
+// window is shown, it is ready by then (or nearly) while the rest of the frame is laid out.
+void TruneGroundBackground::showEvent(QShowEvent*)
+{
+    m_image.prepare(size(), devicePixelRatioF(), groundDrawing(size(), m_palette));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QPixmap>
+#include <QImage>
 
 #include <functional>
+#include <future>
 
 class QPainter;
 class QSize;
@@ -19,10 +20,17 @@ public:
     // Copies the image to the painter's origin, first drawing it with `draw` (in the widget's
     // coordinates) when `size` or the pixel density of the painter's device changed since.
     void paint(QPainter& painter, QSize size, const std::function<void(QPainter&)>& draw);
+    // Starts drawing the image for `size` at `density` on another thread, for a paint still to
+    // come (a window about to be shown), which takes it, waiting for the rest if need be. `draw`
+    // runs on that thread: it may read only what it holds.
+    void prepare(QSize size, qreal density, std::function<void(QPainter&)> draw);
     // Lets the image go, for a widget that is not shown: the next paint draws it again.
-    void release() { m_image = QPixmap(); }
+    void release() { m_image = QImage(); }
 
 private:
+    std::optional<QImage> takePrepared(QSize pixels, qreal density);
+
     Opacity m_opacity;
-    QPixmap m_image;
+    QImage m_image;
+    std::future<QImage> m_prepared;
 };

@@ -281,6 +281,7 @@ public:
         std::unique_lock lock(m_mutex);
         ++m_running;
         m_mostAtOnce = std::max(m_mostAtOnce, m_running);
+        m_changed.notify_all();
         m_changed.wait(lock, [&] { return m_open; });
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -303,6 +304,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_answer = answer;
+    }
+
+    bool waitForRunning(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_running >= count; });
     }
 
     bool waitForFinished(int count)
@@ -381,6 +388,33 @@ TEST_F(RefreshPipelineTest, SizesAreMeasuredSixAtATimeAndReachTheListInBatches)
     std::sort(seen.begin(), seen.end());
     EXPECT_TRUE((QSet<qsizetype>{0, 8, 16, 17}).contains(sizedCounts)) << testing::PrintToString(seen.toVector());
     EXPECT_TRUE(sizedCounts.contains(17));
+}
+
+// The sizes do not wait for the main thread to take the scanned list: one still busy with the
+// window's first frame (here, not turning at all) does not hold them back.
+TEST_F(RefreshPipelineTest, SizesAreMeasuredBeforeTheMainThreadTakesTheList)
+{
+    brew.reset();
+    const NoBrewAnywhere noBrew;
+    makePlainBundles(home.applications(), 2);
+    const auto measure = std::make_shared<GatedMeasure>();
+    UpdateStudioEnvironment environment = home.environment();
+    environment.measureSize = [measure](const QString& path) { return (*measure)(path); };
+    UpdateStudioViewModel model(environment);
+    // The pass starts as the stored files are taken.
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
+
+    EXPECT_TRUE(measure->waitForRunning(2));
+    EXPECT_TRUE(model.state().installedApps.empty());
+    measure->open(3);
+    ASSERT_TRUE(waitForFirstRefresh(model));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& apps = model.state().installedApps;
+        return apps.size() == 2
+            && std::all_of(apps.begin(), apps.end(), [](const InstalledAppRecord& app) { return app.sizeBytes > 0; });
+    }));
+    for (const InstalledAppRecord& app : model.state().installedApps)
+        EXPECT_EQ(app.sizeBytes, 3000 + app.path.size());
 }
 
 TEST_F(RefreshPipelineTest, AStalePassNeverAppliesItsSizes)

@@ -106,6 +106,29 @@ TEST(TruneGlassSurfacesTest, DrawThemselvesAfreshForANewSizeOrDensity)
     }
 }
 
+// A shown ground is drawn on another thread for the size it was shown at; its first paint takes
+// that image only when it is still of that size.
+TEST(TruneGroundBackgroundTest, AGroundDrawnAheadOfItsFirstPaintLooksTheSame)
+{
+    struct Case {
+        const char* what;
+        QSize shownAt;
+        QSize paintedAt;
+    };
+    const Case cases[] = {
+        {"painted at the size it was shown at", {640, 400}, {640, 400}},
+        {"resized between showing and painting", {640, 400}, {700, 380}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TruneGroundBackground shown(TruneProductPalette::deepEmerald);
+        shown.resize(c.shownAt);
+        shown.show();
+        TruneGroundBackground neverShown(TruneProductPalette::deepEmerald);
+        EXPECT_EQ(GlassPixels::rendered(shown, c.paintedAt), GlassPixels::rendered(neverShown, c.paintedAt));
+    }
+}
+
 // Standard controls on a ground take their selection colour and field colour from that ground's
 // palette, so a violet window never shows emerald selections.
 TEST(TruneGroundBackgroundTest, ControlsOnTheGroundTakeItsPalettesAccentAndFieldColour)
