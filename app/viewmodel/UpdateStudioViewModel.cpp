@@ -40,6 +40,13 @@ QString boolText(bool value)
     return value ? u"true"_s : u"false"_s;
 }
 
+std::shared_future<bool> readyFuture(bool value)
+{
+    std::promise<bool> promise;
+    promise.set_value(value);
+    return promise.get_future().share();
+}
+
 } // namespace
 
 UpdateStudioViewModel::Private::Private(UpdateStudioViewModel& model)
@@ -86,8 +93,9 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     startApplicationsWatcher();
     registerAppActivationObserver();
     connect(&d->autoCheckTimer, &QTimer::timeout, this, [this] { refreshAllAndCheckUpdates(); });
-    startEarlyHomebrewQuery();
-    loadStoredFiles();
+    std::promise<bool> storedIncludePrereleases;
+    startFirstPassWork(storedIncludePrereleases.get_future().share());
+    loadStoredFiles(std::move(storedIncludePrereleases));
 }
 
 bool UpdateStudioViewModel::hasLoadedStoredFiles() const
@@ -98,10 +106,13 @@ bool UpdateStudioViewModel::hasLoadedStoredFiles() const
 // A long history or a hand-edited settings file may take a while to read, so the window comes up
 // with the defaults meanwhile. The records pool runs one task at a time in order, so the files are
 // read before any write asked for afterwards lands.
-void UpdateStudioViewModel::loadStoredFiles()
+void UpdateStudioViewModel::loadStoredFiles(std::promise<bool> includePrereleases)
 {
-    StudioThreadPools::records().start([self = QPointer(this), store = d->store]() mutable {
+    StudioThreadPools::records().start([self = QPointer(this), store = d->store,
+                                           includePrereleases = std::make_shared<std::promise<bool>>(
+                                               std::move(includePrereleases))]() mutable {
         TruneUpdateConfig config = store.loadConfig();
+        includePrereleases->set_value(config.includePrereleases);
         std::vector<UpdateLogEntry> history = store.loadHistory();
         post(self, [config = std::move(config), history = std::move(history)](UpdateStudioViewModel& model) mutable {
             model.applyStoredFiles(std::move(config), std::move(history));
@@ -298,8 +309,11 @@ void UpdateStudioViewModel::refreshAllAndCheckUpdates(std::function<void()> done
 void UpdateStudioViewModel::startRefreshPass()
 {
     d->pendingRefreshRequested = false;
-    ++d->scanGeneration;
-    d->sizeScan.request_stop();
+    std::optional<Deliveries> firstPassDeliveries = std::exchange(d->deliveriesBeforeFirstPass, std::nullopt);
+    if (!firstPassDeliveries) {
+        ++d->scanGeneration;
+        d->sizeScan.request_stop();
+    }
     d->pass = RefreshPass{};
 
     assign(StudioField::isScanningApps, &StudioState::isScanningApps, true);
@@ -310,8 +324,35 @@ void UpdateStudioViewModel::startRefreshPass()
         TrunePermissionCenter::isScreenRecordingGranted());
     m_environment.logger->info(u"Starting app inventory scan and update check"_s, u"scan"_s);
 
+    if (firstPassDeliveries)
+        takeDeliveriesBeforeFirstPass(std::move(*firstPassDeliveries));
+    else
+        startPassWork(readyFuture(m_state.config.includePrereleases));
+}
+
+void UpdateStudioViewModel::startFirstPassWork(std::shared_future<bool> includePrereleases)
+{
+    ++d->scanGeneration;
+    d->deliveriesBeforeFirstPass.emplace();
+    startPassWork(std::move(includePrereleases));
+}
+
+void UpdateStudioViewModel::startPassWork(std::shared_future<bool> includePrereleases)
+{
     startHomebrewQuery();
-    startAppScan();
+    startAppScan(std::move(includePrereleases));
+}
+
+// A delivery may end the pass, and whoever waited for it may start the next: what is left then
+// belongs to a pass that is over.
+void UpdateStudioViewModel::takeDeliveriesBeforeFirstPass(Deliveries deliveries)
+{
+    const quint64 generation = d->scanGeneration;
+    for (const std::function<void(UpdateStudioViewModel&)>& apply : deliveries) {
+        if (d->scanGeneration != generation)
+            return;
+        apply(*this);
+    }
 }
 
 void UpdateStudioViewModel::deliver(
@@ -322,8 +363,12 @@ void UpdateStudioViewModel::deliver(
         return;
     QMetaObject::invokeMethod(
         application,
-        [self = std::move(self), generation, apply = std::move(apply)] {
-            if (self && self->d->scanGeneration == generation)
+        [self = std::move(self), generation, apply = std::move(apply)]() mutable {
+            if (!self || self->d->scanGeneration != generation)
+                return;
+            if (self->d->deliveriesBeforeFirstPass)
+                self->d->deliveriesBeforeFirstPass->push_back(std::move(apply));
+            else
                 apply(*self);
         },
         Qt::QueuedConnection);
@@ -351,33 +396,8 @@ UpdateStudioViewModel::HomebrewOutcome UpdateStudioViewModel::queryHomebrew(
     return outcome;
 }
 
-void UpdateStudioViewModel::startEarlyHomebrewQuery()
-{
-    d->earlyHomebrew.running = true;
-    StudioThreadPools::homebrew().start([self = QPointer(this), cancellation = d->homebrewQueryCancellation] {
-        post(self, [outcome = queryHomebrew(cancellation)](UpdateStudioViewModel& model) mutable {
-            model.receiveEarlyHomebrew(std::move(outcome));
-        });
-    });
-}
-
-void UpdateStudioViewModel::receiveEarlyHomebrew(HomebrewOutcome outcome)
-{
-    d->earlyHomebrew.running = false;
-    if (d->pass)
-        receiveHomebrew(std::move(outcome));
-    else
-        d->earlyHomebrew.outcome = std::move(outcome);
-}
-
 void UpdateStudioViewModel::startHomebrewQuery()
 {
-    if (std::optional<HomebrewOutcome> early = std::exchange(d->earlyHomebrew.outcome, std::nullopt)) {
-        receiveHomebrew(std::move(*early));
-        return;
-    }
-    if (d->earlyHomebrew.running)
-        return;
     const quint64 generation = d->scanGeneration;
     StudioThreadPools::homebrew().start(
         [self = QPointer(this), generation, cancellation = d->homebrewQueryCancellation] {
@@ -392,7 +412,7 @@ void UpdateStudioViewModel::startHomebrewQuery()
 // has its scan running or done before it. The sizes are measured on the same worker right after
 // the list is handed over, without waiting for the window to take it; their batches arrive after
 // the list, as they are delivered in the order they were sent.
-void UpdateStudioViewModel::startAppScan()
+void UpdateStudioViewModel::startAppScan(std::shared_future<bool> includePrereleases)
 {
     const quint64 generation = d->scanGeneration;
     auto feedApps = std::make_shared<SparkleFeedAppQueue>();
@@ -423,7 +443,7 @@ void UpdateStudioViewModel::startAppScan()
             },
             *sizes, stop);
     });
-    startFeedCheck(std::move(feedApps));
+    startFeedCheck(std::move(feedApps), std::move(includePrereleases));
 }
 
 // Until the pass has its own answer for an app, the list keeps what it knew of it.
@@ -438,15 +458,16 @@ void UpdateStudioViewModel::publishScannedApps(std::vector<InstalledAppRecord> a
     continueRefreshPass();
 }
 
-void UpdateStudioViewModel::startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps)
+void UpdateStudioViewModel::startFeedCheck(
+    std::shared_ptr<SparkleFeedAppQueue> apps, std::shared_future<bool> includePrereleases)
 {
     const quint64 generation = d->scanGeneration;
     d->feedCheck = std::stop_source();
     StudioThreadPools::refresh().start(
         [self = QPointer(this), generation, checker = d->sparkleChecker, apps = std::move(apps),
-            includePrereleases = m_state.config.includePrereleases, stop = d->feedCheck.get_token()] {
+            includePrereleases = std::move(includePrereleases), stop = d->feedCheck.get_token()] {
             QHash<QString, SparkleUpdateCheckResult> results
-                = checker.checkUpdates(*apps, includePrereleases, kMaxFeedsFetchedAtOnce, stop);
+                = checker.checkUpdates(*apps, includePrereleases.get(), kMaxFeedsFetchedAtOnce, stop);
             if (stop.stop_requested())
                 return;
             deliver(self, generation, [results = std::move(results)](UpdateStudioViewModel& model) mutable {

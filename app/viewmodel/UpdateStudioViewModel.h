@@ -15,6 +15,7 @@
 
 #include <expected>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -185,7 +186,8 @@ private:
     struct PartsHost;
     struct HomebrewOutcome;
     struct RefreshPass;
-    struct EarlyHomebrewQuery;
+    // Results of a pass's work, each waiting to be taken in on the main thread.
+    using Deliveries = std::vector<std::function<void(UpdateStudioViewModel&)>>;
 
     // What the Homebrew command desk reports of its job, published into the state.
     void brewJobStarted();
@@ -210,7 +212,9 @@ private:
     void receiveSearchResults(quint64 search, const QString& query,
         const std::expected<std::vector<HomebrewItem>, HomebrewCommandError>& outcome);
 
-    void loadStoredFiles();
+    // Reads the stored settings and history on a worker; the stored prerelease setting goes to
+    // `includePrereleases` as soon as it is read, for the first pass's feed check.
+    void loadStoredFiles(std::promise<bool> includePrereleases);
     void applyStoredFiles(TruneUpdateConfig config, std::vector<UpdateLogEntry> history);
     // Shows the changed settings and saves them; returns false while the stored settings are still
     // being read, when the change is kept for them instead.
@@ -232,14 +236,15 @@ private:
     void markChanged(StudioFields fields);
 
     void startRefreshPass();
+    void startFirstPassWork(std::shared_future<bool> includePrereleases);
+    void startPassWork(std::shared_future<bool> includePrereleases);
     void startHomebrewQuery();
-    void startAppScan();
-    void startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps);
+    void startAppScan(std::shared_future<bool> includePrereleases);
+    void startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps, std::shared_future<bool> includePrereleases);
+    void takeDeliveriesBeforeFirstPass(Deliveries deliveries);
     void publishScannedApps(std::vector<InstalledAppRecord> apps);
     void receiveHomebrew(HomebrewOutcome outcome);
     static HomebrewOutcome queryHomebrew(const std::shared_ptr<TruneProcessCancellation>& cancellation);
-    void startEarlyHomebrewQuery();
-    void receiveEarlyHomebrew(HomebrewOutcome outcome);
     void receiveFeeds(QHash<QString, SparkleUpdateCheckResult> results);
     void continueRefreshPass();
     void applyHomebrewOutcome(const HomebrewOutcome& outcome);
@@ -247,7 +252,8 @@ private:
     void logScanSummary();
 
     // Runs `apply` on the main thread if this view model still exists and `generation` is still
-    // the latest pass. Callable from any thread; the QPointer must have been made on the main one.
+    // the latest pass (kept for the first pass if it has not begun yet). Callable from any thread;
+    // the QPointer must have been made on the main one.
     static void deliver(
         QPointer<UpdateStudioViewModel> self, quint64 generation, std::function<void(UpdateStudioViewModel&)> apply);
 

@@ -27,15 +27,6 @@ struct UpdateStudioViewModel::HomebrewOutcome {
     std::optional<HomebrewCommandError> failure = {};
 };
 
-// The first pass's Homebrew query, started with the view model: brew, the slowest part of a pass,
-// runs while the window is built and the stored files are read. The first pass takes its answer,
-// at once when it came before the pass, or when it comes (a pass that begins while the query
-// runs is always the first).
-struct UpdateStudioViewModel::EarlyHomebrewQuery {
-    bool running = false;
-    std::optional<HomebrewOutcome> outcome;
-};
-
 // The pass in progress: which of its concurrent parts have come back, what it has found out
 // about the apps so far, and what the list knew before it.
 struct UpdateStudioViewModel::RefreshPass {
@@ -101,7 +92,11 @@ struct UpdateStudioViewModel::Private {
     bool pendingRefreshRequested = false;
     std::vector<std::function<void()>> refreshWaiters;
     std::optional<RefreshPass> pass;
-    EarlyHomebrewQuery earlyHomebrew;
+    // The first pass's work starts with the view model, so that the scan, the sizes, the feeds and
+    // brew run while the window is built and the stored files are read; what it delivers before
+    // the pass begins waits here, in order, and the pass takes it when it begins (whether it is
+    // the one the stored files start or one asked for earlier). None once the first pass began.
+    std::optional<Deliveries> deliveriesBeforeFirstPass;
     std::stop_source sizeScan;
     std::stop_source feedCheck;
     // Cancelled when the view model ends: its Homebrew queries and searches stop with it.

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <future>
+#include <optional>
 
 class QPainter;
 class QSize;

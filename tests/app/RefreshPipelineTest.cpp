@@ -401,9 +401,8 @@ TEST_F(RefreshPipelineTest, SizesAreMeasuredBeforeTheMainThreadTakesTheList)
     UpdateStudioEnvironment environment = home.environment();
     environment.measureSize = [measure](const QString& path) { return (*measure)(path); };
     UpdateStudioViewModel model(environment);
-    // The pass starts as the stored files are taken.
-    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
 
+    // The main thread waits here, without taking what the scan delivers.
     EXPECT_TRUE(measure->waitForRunning(2));
     EXPECT_TRUE(model.state().installedApps.empty());
     measure->open(3);

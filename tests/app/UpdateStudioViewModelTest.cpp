@@ -6,6 +6,8 @@
 #include "tests/app/StudioTestAccess.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
+#include "tests/support/BundleMaker.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
 
@@ -18,6 +20,7 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -170,14 +173,20 @@ TEST_F(UpdateStudioViewModelTest, TheStoredFilesAreReadOffTheMainThreadAndShownW
     ASSERT_TRUE(waitForFirstRefresh(model));
 }
 
-// Brew, the slowest part of a pass, is asked while the stored files are still being read. The
-// first pass takes that answer, whether it came before the pass began or comes during it, and
-// asks brew nothing more.
-TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheBrewAnswerAskedForWhileTheStoredFilesWereRead)
+// The first pass's work (brew, the scan, the sizes and the feeds) starts with the view model,
+// while the stored files are still being read. The pass takes what that work found, whether it
+// came before the pass began or comes during it, and asks nothing again; the list waits for the
+// pass, and the feeds are read with the stored prerelease setting, not the default.
+TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheWorkStartedWhileTheStoredFilesWereRead)
 {
     const QByteArray info = R"({"formulae":[{"name":"bat","full_name":"bat","versions":{"stable":"2.0"},)"
                             R"("installed":[{"version":"1.0","installed_on_request":true}],"outdated":true}],)"
                             R"("casks":[]})";
+    const QByteArray betaFeed = R"(<?xml version="1.0" encoding="utf-8"?><rss version="2.0" )"
+                                R"(xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel><item>)"
+                                R"(<enclosure url="https://downloads.example/beta.zip" sparkle:version="2.0-beta1" )"
+                                R"(sparkle:shortVersionString="2.0-beta1" length="1" type="application/octet-stream"/>)"
+                                R"(</item></channel></rss>)";
     const auto infoRuns = [](const FakeBrew& fake) {
         return std::ranges::count_if(
             fake.runs(), [](const FakeBrew::Run& run) { return run.arguments == kInfoArguments; });
@@ -185,14 +194,28 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheBrewAnswerAskedForWhileThe
     for (const bool answeredBeforeThePass : {true, false}) {
         SCOPED_TRACE(answeredBeforeThePass ? "answered before the pass" : "answered during the pass");
         StudioTestHome caseHome;
+        UpdateConfigStore(caseHome.configFolder(), 500).saveConfig({.includePrereleases = true});
         InstalledFakeBrew brew;
         answerWithPackages(brew.fake, {{.name = u"bat"_s, .latest = u"2.0"_s, .outdated = true}});
         brew.fake.respond(kInfoArguments, {.stdoutPieces = {info}, .gate = u"info"_s});
+        LoopbackHttpServer feeds;
+        feeds.setResponse(u"/feed.xml"_s, LoopbackHttpServer::Response::ok(betaFeed));
+        BundleMaker::makeAppBundle(caseHome.applications() + u"/Feedy.app"_s,
+            {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"net.feedy"_s}, {u"CFBundleShortVersionString"_s, u"1.0"_s},
+                 {u"SUFeedURL"_s, feeds.url(u"/feed.xml"_s)}}});
+        UpdateStudioEnvironment environment = caseHome.environment();
+        const auto measured = std::make_shared<std::atomic<int>>(0);
+        environment.measureSize = [measured](const QString& path) {
+            ++*measured;
+            return FastDirectorySizeReader::allocatedSize(path, true);
+        };
 
         RecordsPoolHold hold;
-        UpdateStudioViewModel model(caseHome.environment());
-        ASSERT_TRUE(waitUntil([&] { return infoRuns(brew.fake) == 1; }));
+        UpdateStudioViewModel model(environment);
+        ASSERT_TRUE(waitUntil([&] { return infoRuns(brew.fake) == 1 && *measured == 1; }));
+        settle();
         EXPECT_FALSE(model.hasLoadedStoredFiles());
+        EXPECT_TRUE(model.state().installedApps.empty());
         if (answeredBeforeThePass) {
             brew.fake.release(u"info"_s);
             ASSERT_TRUE(waitUntil([&] { return StudioThreadPools::homebrew().waitForDone(0); }));
@@ -209,6 +232,12 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheBrewAnswerAskedForWhileThe
         ASSERT_EQ(model.state().homebrewItems.size(), 1u);
         EXPECT_EQ(model.state().homebrewItems.front().name, u"bat"_s);
         EXPECT_TRUE(model.state().homebrewItems.front().isOutdated);
+        ASSERT_EQ(model.state().installedApps.size(), 1u);
+        const InstalledAppRecord& feedy = model.state().installedApps.front();
+        EXPECT_EQ(feedy.latestVersion, u"2.0-beta1"_s);
+        EXPECT_TRUE(feedy.updateAvailable);
+        EXPECT_GT(feedy.sizeBytes, 0);
+        EXPECT_EQ(*measured, 1);
     }
 }
 
