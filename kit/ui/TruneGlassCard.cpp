@@ -6,6 +6,17 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+namespace {
+
+std::function<void(QPainter&)> cardDrawing(QSize size, qreal cornerRadius)
+{
+    return [bounds = QRectF(QPointF(), QSizeF(size)), cornerRadius, fill = TruneGlassTokens::surface1(),
+               border = TruneGlassTokens::borderSubtle()](
+               QPainter& card) { TruneGlassShapes::paintGlassShape(card, bounds, cornerRadius, fill, border); };
+}
+
+} // namespace
+
 TruneGlassCard::TruneGlassCard(qreal padding, qreal cornerRadius, QWidget* parent)
     : QWidget(parent)
     , m_padding(padding)
@@ -30,10 +41,22 @@ void TruneGlassCard::setContent(QWidget* content)
 void TruneGlassCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    m_image.paint(painter, size(), [this](QPainter& card) {
-        TruneGlassShapes::paintGlassShape(
-            card, QRectF(rect()), m_cornerRadius, TruneGlassTokens::surface1(), TruneGlassTokens::borderSubtle());
-    });
+    m_image.paint(painter, size(), cardDrawing(size(), m_cornerRadius));
+}
+
+// A card shown, or resized while shown, is painted after the widgets beneath it: drawn on another
+// thread meanwhile, its image is ready (or nearly) when its turn comes.
+void TruneGlassCard::showEvent(QShowEvent* event)
+{
+    m_image.prepare(size(), devicePixelRatioF(), cardDrawing(size(), m_cornerRadius));
+    QWidget::showEvent(event);
+}
+
+void TruneGlassCard::resizeEvent(QResizeEvent* event)
+{
+    if (isVisible())
+        m_image.prepare(size(), devicePixelRatioF(), cardDrawing(size(), m_cornerRadius));
+    QWidget::resizeEvent(event);
 }
 
 // Cards on the pages of other tabs would otherwise each hold an image of their size.

@@ -22,7 +22,7 @@ public:
     // coordinates) when `size` or the pixel density of the painter's device changed since.
     void paint(QPainter& painter, QSize size, const std::function<void(QPainter&)>& draw);
     // Starts drawing the image for `size` at `density` on another thread, for a paint still to
-    // come (a window about to be shown), which takes it, waiting for the rest if need be. `draw`
+    // come (a widget just shown or resized), which takes it, waiting for the rest if need be. `draw`
     // runs on that thread: it may read only what it holds.
     void prepare(QSize size, qreal density, std::function<void(QPainter&)> draw);
     // Lets the image go, for a widget that is not shown: the next paint draws it again.

@@ -38,6 +38,12 @@ QColor gradientAt(const TruneGroundStops& stops, int x, int y, int w, int h)
     return t < 0.5 ? mix(stops.topLeft, stops.middle, t / 0.5) : mix(stops.middle, stops.bottomRight, (t - 0.5) / 0.5);
 }
 
+// The surfaces that draw themselves once per size into an image that their frames copy from.
+const std::function<std::unique_ptr<QWidget>()> glassSurfaces[] = {
+    [] { return std::make_unique<TruneGroundBackground>(TruneProductPalette::deepEmerald); },
+    [] { return std::make_unique<TruneGlassCard>(16, 12); },
+};
+
 } // namespace
 
 TEST(TruneGroundBackgroundTest, PaintsTheDiagonalGradientUnderACornerGlow)
@@ -79,10 +85,6 @@ TEST(TruneGroundBackgroundTest, PaintsTheDiagonalGradientUnderACornerGlow)
 // of the old image.
 TEST(TruneGlassSurfacesTest, DrawThemselvesAfreshForANewSizeOrDensity)
 {
-    const std::function<std::unique_ptr<QWidget>()> surfaces[] = {
-        [] { return std::make_unique<TruneGroundBackground>(TruneProductPalette::deepEmerald); },
-        [] { return std::make_unique<TruneGlassCard>(16, 12); },
-    };
     struct Case {
         const char* what;
         QSize size;
@@ -94,7 +96,7 @@ TEST(TruneGlassSurfacesTest, DrawThemselvesAfreshForANewSizeOrDensity)
         {"denser", {900, 700}, 2},
         {"back to the screen's density", {900, 700}, 1},
     };
-    for (const auto& make : surfaces) {
+    for (const auto& make : glassSurfaces) {
         const std::unique_ptr<QWidget> surface = make();
         SCOPED_TRACE(surface->metaObject()->className());
         GlassPixels::rendered(*surface, {800, 600});
@@ -106,9 +108,9 @@ TEST(TruneGlassSurfacesTest, DrawThemselvesAfreshForANewSizeOrDensity)
     }
 }
 
-// A shown ground is drawn on another thread for the size it was shown at; its first paint takes
-// that image only when it is still of that size.
-TEST(TruneGroundBackgroundTest, AGroundDrawnAheadOfItsFirstPaintLooksTheSame)
+// A surface is drawn on another thread when it is shown, or resized while shown, for the size it
+// then has; its paint takes that image only when it is still of that size.
+TEST(TruneGlassSurfacesTest, ASurfaceDrawnAheadOfItsPaintLooksTheSame)
 {
     struct Case {
         const char* what;
@@ -119,13 +121,15 @@ TEST(TruneGroundBackgroundTest, AGroundDrawnAheadOfItsFirstPaintLooksTheSame)
         {"painted at the size it was shown at", {640, 400}, {640, 400}},
         {"resized between showing and painting", {640, 400}, {700, 380}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TruneGroundBackground shown(TruneProductPalette::deepEmerald);
-        shown.resize(c.shownAt);
-        shown.show();
-        TruneGroundBackground neverShown(TruneProductPalette::deepEmerald);
-        EXPECT_EQ(GlassPixels::rendered(shown, c.paintedAt), GlassPixels::rendered(neverShown, c.paintedAt));
+    for (const auto& make : glassSurfaces) {
+        for (const Case& c : cases) {
+            const std::unique_ptr<QWidget> shown = make();
+            SCOPED_TRACE(shown->metaObject()->className());
+            SCOPED_TRACE(c.what);
+            shown->resize(c.shownAt);
+            shown->show();
+            EXPECT_EQ(GlassPixels::rendered(*shown, c.paintedAt), GlassPixels::rendered(*make(), c.paintedAt));
+        }
     }
 }
 
