@@ -142,6 +142,9 @@ TEST_F(StudioShellTest, TheTrashBannerWalksThroughTrashedBundles)
             TruneByteFormatter::format(newest.totalSizeBytes())));
     EXPECT_EQ(view->header()->tab(UpdateStudioTab::uninstaller)->badgeText(), u"2"_s);
     saveScreenshot(*view, u"studio-trash-banner-en"_s);
+    // The toast of the move keeps the language it was shown in; the Turkish picture waits for it to end.
+    letTimePass(std::chrono::minutes(1));
+    ASSERT_TRUE(waitUntil([&] { return !model->state().toastMessage.has_value(); }));
     model->setLanguage(TruneLanguage::tr);
     settle();
     EXPECT_TRUE(message.text().startsWith(u"'Prism' Çöp Sepetine taşındı; ~/Library içinde 3 artık dosya"_s));
