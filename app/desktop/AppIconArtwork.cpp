@@ -25,7 +25,11 @@ constexpr qreal smallIconSide = 32;
 constexpr qreal edgeWidth = 0.012;
 constexpr qreal edgeAlpha = 0.18;
 
-constexpr std::array windowPixelSizes{16, 22, 24, 32, 48, 64, 128, 256};
+// Up to what task bars and window switchers show. Each window carries every one of them, converted
+// and sent to the X server as it is made and again as it gets the icon, so a 256-pixel picture
+// (three quarters of all the pixels) would cost the first frame several milliseconds; the icon theme
+// keeps the larger sizes.
+constexpr std::array windowPixelSizes{16, 22, 24, 32, 48, 64, 128};
 
 QRectF tileRect(qreal side)
 {
