@@ -13,15 +13,12 @@ fail() {
     exit 1
 }
 
-# The JSON objects in the files of one folder, separated by commas.
+# The JSON objects in the files of one folder, separated by commas: one process for the whole
+# folder, so that brew's answer does not take a process per package.
 objects() {
-    separator=''
-    for file in "$1"/*.json; do
-        [ -f "$file" ] || continue
-        printf '%s' "$separator"
-        cat "$file"
-        separator=','
-    done
+    set -- "$1"/*.json
+    [ -f "$1" ] || return 0
+    awk 'FNR == 1 && NR > 1 { printf "," } { printf "%s", $0 }' "$@"
 }
 
 document() {
