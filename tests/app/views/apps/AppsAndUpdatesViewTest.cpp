@@ -360,6 +360,8 @@ TEST_F(AppsAndUpdatesViewTest, RowsShowWhatCanBeDoneWithEachApp)
         (QStringList{
             u"Uygulamayı Aç"_s, u"Dosya Yöneticisinde Göster"_s, u"---"_s, u"Güncellemeleri Tekrar Takip Et"_s}));
     EXPECT_EQ(tooltipAt(u"Feedy"_s, AppRowButton::uninstall), u"<p>Artıkları İncele ve Kaldır</p>"_s);
+    // The rows repaint before the chips and labels above them are laid out for their longer texts.
+    settle();
     saveScreenshot(*host->window, u"apps-rows-tr"_s);
 }
 
