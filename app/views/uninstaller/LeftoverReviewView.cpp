@@ -4,6 +4,7 @@
 #include "app/viewmodel/BundlePresenceProbe.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/views/parts/AccessibleRows.h"
 #include "app/views/parts/AppIconThumbnail.h"
 #include "app/views/parts/FitWrappedLabel.h"
 #include "app/views/parts/SortMenuButton.h"
@@ -245,6 +246,7 @@ QWidget* LeftoverReviewView::buildContent()
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     styleStudioListView(*m_list);
+    makeRowsAccessible(*m_list);
     m_list->installEventFilter(this);
 
     m_content = new QStackedWidget;
@@ -405,6 +407,7 @@ void LeftoverReviewView::syncTexts()
     m_clear->setText(t(u"Clear"_s, u"Temizle"_s));
     m_moveButton->setText(t(u"Move Selected to Trash"_s, u"Seçilenleri Çöp Sepetine Taşı"_s));
     m_delegate->setLanguage(m_viewModel.state().language);
+    m_list->setAccessibleName(t(u"Leftover Files"_s, u"Artık Dosyalar"_s));
     m_list->viewport()->update();
 }
 
@@ -421,8 +424,24 @@ void LeftoverReviewView::actOnRow(LeftoverRowDelegate::RowButton button, int row
     }
 }
 
+// The list picks a current row itself only the first time it takes the focus; once its rows were
+// replaced (another app inspected), Tab would reach a list that marks nothing.
+void LeftoverReviewView::makeFirstItemCurrent()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row);
+        if (m_model->flags(index).testFlag(Qt::ItemIsEnabled)) {
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            return;
+        }
+    }
+}
+
 bool LeftoverReviewView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid()
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        makeFirstItemCurrent();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const QModelIndex current = m_list->currentIndex();
         const int key = static_cast<QKeyEvent*>(event)->key();

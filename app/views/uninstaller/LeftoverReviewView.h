@@ -67,6 +67,7 @@ private:
     void syncTexts();
     void probeBundle();
     void actOnRow(LeftoverRowDelegate::RowButton button, int row);
+    void makeFirstItemCurrent();
 
     UpdateStudioViewModel& m_viewModel;
     UninstallerViewState& m_uiState;
