@@ -424,24 +424,8 @@ void LeftoverReviewView::actOnRow(LeftoverRowDelegate::RowButton button, int row
     }
 }
 
-// The list picks a current row itself only the first time it takes the focus; once its rows were
-// replaced (another app inspected), Tab would reach a list that marks nothing.
-void LeftoverReviewView::makeFirstItemCurrent()
-{
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->index(row);
-        if (m_model->flags(index).testFlag(Qt::ItemIsEnabled)) {
-            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-            return;
-        }
-    }
-}
-
 bool LeftoverReviewView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid()
-        && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
-        makeFirstItemCurrent();
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const QModelIndex current = m_list->currentIndex();
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -67,7 +67,6 @@ private:
     void syncTexts();
     void probeBundle();
     void actOnRow(LeftoverRowDelegate::RowButton button, int row);
-    void makeFirstItemCurrent();
 
     UpdateStudioViewModel& m_viewModel;
     UninstallerViewState& m_uiState;

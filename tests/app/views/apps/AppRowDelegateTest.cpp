@@ -69,7 +69,8 @@ struct Shown {
     TruneLanguage language = TruneLanguage::en;
     bool brewCommandRunning = false;
     int width = rowWidth;
-    bool focused = false;           // the list has the focus, row 0 current
+    bool focused = false;           // the list has the focus
+    bool current = false;           // row 0 is the list's current row
     std::vector<Qt::Key> keys = {}; // pressed on the list since it took the focus, in order
     bool updatePressed = false;     // the mouse is down on the Update button
 };
@@ -84,8 +85,10 @@ void bringTo(AppsList& list, const Shown& shown)
         list.view.activateWindow();
         list.view.setFocus();
         ASSERT_TRUE(waitUntil([&] { return list.view.hasFocus(); }));
-        list.view.setCurrentIndex(list.model->index(0));
     }
+    // Set at once, without the events that taking the focus lets through (an icon that arrives).
+    if (shown.current != list.view.currentIndex().isValid())
+        list.view.setCurrentIndex(shown.current ? list.model->index(0) : QModelIndex());
     for (; list.keysSent < shown.keys.size(); ++list.keysSent)
         QTest::keyClick(&list.view, shown.keys[list.keysSent]);
     if (shown.updatePressed && !list.pressed) {
@@ -103,11 +106,18 @@ void findUpdate(Shown& shown)
     shown.row.actionable = true;
 }
 
-// An update row, current in the focused list.
-void focusOnRow(Shown& shown)
+// An update row in the focused list.
+void focusOnList(Shown& shown)
 {
     findUpdate(shown);
     shown.focused = true;
+}
+
+// An update row, current in the focused list.
+void focusOnRow(Shown& shown)
+{
+    focusOnList(shown);
+    shown.current = true;
 }
 
 struct RepaintCase {
@@ -141,7 +151,7 @@ TEST(AppRowDelegateTest, APaintedRowFollowsEveryChangeOfWhatItShows)
                 findUpdate(shown);
                 shown.row.brewable = true;
             }},
-        {"the row becomes current", [](Shown& shown) { shown.focused = true; }, findUpdate},
+        {"the row becomes current", [](Shown& shown) { shown.current = true; }, focusOnList},
         {"Right moves the ring to the next button", [](Shown& shown) { shown.keys.push_back(Qt::Key_Right); },
             [](Shown& shown) {
                 focusOnRow(shown);

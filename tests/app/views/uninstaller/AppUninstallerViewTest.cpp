@@ -565,7 +565,8 @@ TEST_F(AppUninstallerViewTest, TabIntoTheLeftoverListMarksTheCurrentRowAtOnce)
         const QImage focused = list.viewport()->grab(row).toImage();
         sortMenu.setFocus(Qt::OtherFocusReason);
         settle();
-        EXPECT_NE(list.viewport()->grab(row).toImage(), focused) << "the ring shows only while the list has the focus";
+        EXPECT_FALSE(list.viewport()->grab(row).toImage() == focused)
+            << "the ring shows only while the list has the focus";
     };
 
     for (const QString& app : {u"Lumen"_s, u"Nimbus"_s}) {
@@ -575,6 +576,12 @@ TEST_F(AppUninstallerViewTest, TabIntoTheLeftoverListMarksTheCurrentRowAtOnce)
         ASSERT_TRUE(list.model()->index(0, 0).data(LeftoverListModel::IsHeaderRole).toBool()) << "grouped";
         tabIntoList();
         expectMarkedRow(qPrintable(app));
+        // The arrows pass over the headers as well.
+        tabIntoList();
+        for (int step = 0; step < list.model()->rowCount(); ++step) {
+            QTest::keyClick(&list, Qt::Key_Down);
+            EXPECT_FALSE(list.currentIndex().data(LeftoverListModel::IsHeaderRole).toBool());
+        }
     }
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         model->setLanguage(language);
