@@ -65,6 +65,11 @@ void collectControls(QAccessibleInterface* node, std::vector<Control>& controls)
         return;
     if (const QString role = interactiveRoleName(node->role()); !role.isEmpty()) {
         QString name = node->text(QAccessible::Name);
+        // A combo box's name is its value; its label says what it is for.
+        if (node->role() == QAccessible::ComboBox) {
+            const auto labels = node->relations(QAccessible::Label);
+            name = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name) + u": "_s + name;
+        }
         if (QAccessibleActionInterface* actions = node->actionInterface();
             actions && node->role() == QAccessible::ListItem)
             name += u" [actions: "_s + actions->actionNames().join(u" | "_s) + u"]"_s;

@@ -583,6 +583,8 @@ TEST_F(AppUninstallerViewTest, TabIntoTheLeftoverListMarksTheCurrentRowAtOnce)
             EXPECT_FALSE(list.currentIndex().data(LeftoverListModel::IsHeaderRole).toBool());
         }
     }
+    model->inspectAppForUninstall(*installed(u"Lumen"_s), true);
+    ASSERT_TRUE(waitForScan());
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         model->setLanguage(language);
         tabIntoList();
