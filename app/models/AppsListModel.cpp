@@ -30,7 +30,6 @@ QVariant AppsListModel::data(const QModelIndex& index, int role) const
     const AppsListRow& shown = row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return shown.app.name;
     case IdRole:
         return shown.app.id();

@@ -19,7 +19,6 @@ QVariant HomebrewPackagesListModel::data(const QModelIndex& index, int role) con
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return item->fullName;
     case IdRole:
         return item->id();

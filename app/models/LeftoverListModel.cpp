@@ -48,7 +48,6 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const
     if (row.kind == LeftoverListRow::Kind::header) {
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
             return row.title;
         case IsHeaderRole:
             return true;
@@ -62,8 +61,6 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return item.fileName();
-    case Qt::AccessibleTextRole:
-        return item.fileName() + u", "_s + TruneByteFormatter::format(item.sizeBytes);
     case Qt::CheckStateRole:
         return item.isSelected ? Qt::Checked : Qt::Unchecked;
     case IsHeaderRole:
@@ -81,6 +78,14 @@ QVariant LeftoverListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags LeftoverListModel::flags(const QModelIndex& index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return Qt::NoItemFlags;
+    return rowAt(index.row()).kind == LeftoverListRow::Kind::header ? Qt::ItemNeverHasChildren
+                                                                    : KeyedListModel::flags(index);
 }
 
 QHash<int, QByteArray> LeftoverListModel::roleNames() const

@@ -45,5 +45,7 @@ public:
         const std::vector<LeftoverFileItem>& sortedItems, bool grouped, TruneLanguage language);
 
     QVariant data(const QModelIndex& index, int role) const override;
+    // Headers are neither enabled nor selectable, so the keyboard's current row passes over them.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     QHash<int, QByteArray> roleNames() const override;
 };

@@ -297,6 +297,35 @@ QString AppRowDelegate::updateSymbol(const AppsListRow& row) const
     return row.brewable ? u"arrow.down.circle.fill"_s : u"safari.fill"_s;
 }
 
+// The words of a button: its title, or for an icon button its tooltip's.
+QString AppRowDelegate::buttonName(const AppsListRow& row, AppRowButton button) const
+{
+    switch (button) {
+    case AppRowButton::update:
+        return updateTitle(row);
+    case AppRowButton::releaseNotes:
+        return text(u"Open Release Notes"_s, u"Sürüm Notlarını Aç"_s);
+    case AppRowButton::uninstall:
+        return text(u"Inspect Leftovers & Uninstall"_s, u"Artıkları İncele ve Kaldır"_s);
+    case AppRowButton::menu:
+        return text(u"More Actions"_s, u"Diğer İşlemler"_s);
+    }
+    return {};
+}
+
+// The buttons the row shows, from leading to trailing.
+std::vector<AppRowButton> AppRowDelegate::buttonsOf(const AppsListRow& row) const
+{
+    std::vector<AppRowButton> buttons;
+    if (row.actionable)
+        buttons.push_back(AppRowButton::update);
+    if (row.app.releaseNotesURL)
+        buttons.push_back(AppRowButton::releaseNotes);
+    buttons.push_back(AppRowButton::uninstall);
+    buttons.push_back(AppRowButton::menu);
+    return buttons;
+}
+
 bool AppRowDelegate::isEnabled(const AppsListRow& row, AppRowButton button) const
 {
     return button != AppRowButton::update || !(row.brewable && m_brewCommandRunning);
@@ -607,6 +636,41 @@ QStringList AppRowDelegate::paintedTexts(const QModelIndex& index) const
     return texts;
 }
 
+QString AppRowDelegate::accessibleRowText(const QModelIndex& index) const
+{
+    const AppsListRow* row = rowAt(index);
+    if (!row)
+        return {};
+    QStringList parts{row->app.name,
+        showsVersionArrow(*row) ? row->app.displayVersion() + u" → "_s + *row->app.latestVersion
+                                : row->app.displayVersion(),
+        OriginPillBadge::look(row->app.origin, m_language).label};
+    if (const QString architecture = ArchitectureBadge::look(row->app.architecture).text; !architecture.isEmpty())
+        parts.append(architecture);
+    if (row->ignored)
+        parts.append(ignoredText());
+    parts.append(identifierText(row->app));
+    if (row->app.sizeBytes >= 1)
+        parts.append(TruneByteFormatter::format(row->app.sizeBytes));
+    parts.removeAll(QString());
+    return parts.join(u", "_s);
+}
+
+std::vector<AccessibleRowAction> AppRowDelegate::accessibleRowActions(const QModelIndex& index)
+{
+    std::vector<AccessibleRowAction> actions;
+    const AppsListRow* row = rowAt(index);
+    if (!row)
+        return actions;
+    for (const AppRowButton which : buttonsOf(*row)) {
+        if (isEnabled(*row, which)) {
+            actions.push_back(
+                {buttonName(*row, which), [this, row = QPersistentModelIndex(index), which] { activate(row, which); }});
+        }
+    }
+    return actions;
+}
+
 bool AppRowDelegate::helpEvent(
     QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
@@ -619,10 +683,10 @@ bool AppRowDelegate::helpEvent(
     QRectF area;
     if (rowLayout.button(AppRowButton::releaseNotes).contains(pos)) {
         area = rowLayout.button(AppRowButton::releaseNotes);
-        tip = text(u"Open Release Notes"_s, u"Sürüm Notlarını Aç"_s);
+        tip = buttonName(*row, AppRowButton::releaseNotes);
     } else if (rowLayout.button(AppRowButton::uninstall).contains(pos)) {
         area = rowLayout.button(AppRowButton::uninstall);
-        tip = text(u"Inspect Leftovers & Uninstall"_s, u"Artıkları İncele ve Kaldır"_s);
+        tip = buttonName(*row, AppRowButton::uninstall);
     } else if (rowLayout.identity.contains(pos) && pos.y() >= rowLayout.detailTop
         && rowLayout.shownIdentifier != identifierText(row->app)) {
         area = rowLayout.identity;
@@ -695,11 +759,7 @@ bool AppRowDelegate::handleKey(QKeyEvent& event)
     const AppsListRow* row = rowAt(current);
     if (!row)
         return false;
-    std::vector<AppRowButton> present;
-    for (const AppRowButton which : allButtons) {
-        if (!buttonRect(current, which).isEmpty())
-            present.push_back(which);
-    }
+    const std::vector<AppRowButton> present = buttonsOf(*row);
     const auto position = m_focusedButton ? std::find(present.begin(), present.end(), *m_focusedButton) : present.end();
     switch (event.key()) {
     case Qt::Key_Right:

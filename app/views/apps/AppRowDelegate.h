@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/AppsListModel.h"
+#include "app/views/parts/AccessibleRows.h"
 #include "kit/localization/TruneLanguage.h"
 
 #include <QCache>
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -31,7 +33,9 @@ enum class AppRowButton { update, releaseNotes, uninstall, menu };
 // row in view on each step), until anything it was painted from changes: the row's data, the
 // language, the row's width, the pixel density, the icon, the current, pressed or focused state.
 // The pictures kept cover a few views' worth of rows.
-class AppRowDelegate final : public QStyledItemDelegate {
+//
+// A screen reader reads a row as its texts and offers its buttons as the row's actions.
+class AppRowDelegate final : public QStyledItemDelegate, public AccessibleRows {
     Q_OBJECT
 
 public:
@@ -56,6 +60,9 @@ public:
     bool isButtonEnabled(const QModelIndex& index, AppRowButton button) const;
     // The row's texts as painted, for checks: name, identifier, size, version column.
     QStringList paintedTexts(const QModelIndex& index) const;
+
+    QString accessibleRowText(const QModelIndex& index) const override;
+    std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) override;
 
 signals:
     void buttonClicked(AppRowButton button, int row);
@@ -85,6 +92,8 @@ private:
     QString ignoredText() const;
     QString updateTitle(const AppsListRow& row) const;
     QString updateSymbol(const AppsListRow& row) const;
+    QString buttonName(const AppsListRow& row, AppRowButton button) const;
+    std::vector<AppRowButton> buttonsOf(const AppsListRow& row) const;
     bool isEnabled(const AppsListRow& row, AppRowButton button) const;
 
     RowLook lookOf(const AppsListRow& row, const QModelIndex& index, QSize size, qreal devicePixelRatio) const;

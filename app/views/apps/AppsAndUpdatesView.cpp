@@ -4,6 +4,7 @@
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/apps/AppRowDelegate.h"
+#include "app/views/parts/AccessibleRows.h"
 #include "app/views/parts/FilterChipButton.h"
 #include "app/views/parts/HomebrewBatchUpgradeBanner.h"
 #include "app/views/parts/MetricPillCard.h"
@@ -282,6 +283,7 @@ QWidget* AppsAndUpdatesView::buildAppsListCard()
     m_list->verticalScrollBar()->setSingleStep(24);
     m_delegate = new AppRowDelegate(m_accent, *m_list);
     m_list->setItemDelegate(m_delegate);
+    makeRowsAccessible(*m_list);
     connect(m_delegate, &AppRowDelegate::buttonClicked, this, &AppsAndUpdatesView::actOnRow);
 
     m_content = new QStackedWidget;
@@ -416,6 +418,7 @@ void AppsAndUpdatesView::syncSearchField()
     const QString placeholder = m_viewModel.t(u"Filter apps or bundle ID..."_s, u"Uygulama veya bundle ID ara..."_s);
     if (m_searchField->placeholderText() != placeholder)
         m_searchField->setPlaceholderText(placeholder);
+    m_searchField->setAccessibleName(placeholder);
     m_clearSearchButton->setVisible(!query.isEmpty());
     const QString clearName = m_viewModel.t(u"Clear Search"_s, u"Aramayı Temizle"_s);
     m_clearSearchButton->setToolTip(clearName);
@@ -427,6 +430,7 @@ void AppsAndUpdatesView::syncRowDelegate()
     const StudioState& state = m_viewModel.state();
     m_delegate->setLanguage(state.language);
     m_delegate->setBrewCommandRunning(state.isBrewCommandRunning);
+    m_list->setAccessibleName(m_viewModel.t(u"Apps"_s, u"Uygulamalar"_s));
     m_list->viewport()->update();
 }
 

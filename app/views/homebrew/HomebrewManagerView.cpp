@@ -4,6 +4,7 @@
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioWebLink.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/views/parts/AccessibleRows.h"
 #include "app/views/parts/HomebrewBatchUpgradeBanner.h"
 #include "app/views/parts/StudioListViewStyle.h"
 #include "app/views/parts/StudioPageParts.h"
@@ -384,6 +385,7 @@ QWidget* HomebrewManagerView::makePackagesListCard()
     m_list->setObjectName(u"homebrewPackagesList"_s);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
+    makeRowsAccessible(*m_list);
     styleStudioListView(*m_list, Qt::ScrollBarAsNeeded);
     // Every row has the delegate's one height, so a new filter lays out thousands of rows at once.
     m_list->setUniformItemSizes(true);
@@ -453,11 +455,18 @@ void HomebrewManagerView::syncTexts()
     m_searchField->setPlaceholderText(m_viewModel.t(
         u"Search Homebrew (e.g. raycast, jq, ffmpeg)..."_s, u"Homebrew'da ara (örn. raycast, jq, ffmpeg)..."_s));
     fitSearchFieldToPlaceholder();
+    m_searchField->setAccessibleName(m_searchField->placeholderText());
     m_filterField->setPlaceholderText(
         m_viewModel.t(u"Filter installed packages..."_s, u"Kurulu paketleri filtrele..."_s));
-    m_dependencyToggle->setToolTip(
-        m_viewModel.t(u"Show or hide internal transitive libraries installed automatically as dependencies"_s,
-            u"Diğer paketlerin otomatik kurduğu iç kütüphane bağımlılıklarını göster/gizle"_s));
+    m_filterField->setAccessibleName(m_filterField->placeholderText());
+    // The field's glyph is a button to a screen reader: it says what the field is for.
+    for (QAction* glyph : m_filterField->actions())
+        glyph->setText(m_filterField->placeholderText());
+    const QString dependencyTip
+        = m_viewModel.t(u"Show or hide internal transitive libraries installed automatically as dependencies"_s,
+            u"Diğer paketlerin otomatik kurduğu iç kütüphane bağımlılıklarını göster/gizle"_s);
+    m_dependencyToggle->setToolTip(dependencyTip);
+    m_dependencyToggle->setAccessibleName(dependencyTip);
 }
 
 void HomebrewManagerView::syncBrewPath()
@@ -480,6 +489,8 @@ void HomebrewManagerView::syncSubTabs()
     for (size_t i = 0; i < subTabs.size(); ++i) {
         auto* button = static_cast<SubTabButton*>(m_subTabButtons[i]);
         truneSetTextIfChanged(*button, titles[i]);
+        // Not the button's text, which a screen reader would read with "&" taken for a shortcut.
+        button->setAccessibleName(titles[i]);
         button->setActive(subTabs[i] == state.homebrewSubTab);
     }
 }
@@ -520,6 +531,7 @@ void HomebrewManagerView::syncRowDelegate()
     const StudioState& state = m_viewModel.state();
     m_delegate->setLanguage(state.language);
     m_delegate->setBrewCommandRunning(state.isBrewCommandRunning);
+    m_list->setAccessibleName(m_viewModel.t(u"Homebrew Packages"_s, u"Homebrew Paketleri"_s));
     m_list->viewport()->update();
 }
 

@@ -240,8 +240,9 @@ QAbstractButton& HomebrewPackageRowDelegate::lookOf(RowButton button) const
     return *look;
 }
 
-std::vector<HomebrewPackageRowDelegate::ButtonPlace> HomebrewPackageRowDelegate::buttonsOf(
-    const HomebrewItem& item, const QRect& rowRect) const
+// The buttons the row of `item` shows, left to right.
+std::vector<HomebrewPackageRowDelegate::RowButton> HomebrewPackageRowDelegate::buttonKinds(
+    const HomebrewItem& item) const
 {
     std::vector<RowButton> buttons;
     if (studioWebLink(item.homepage))
@@ -253,7 +254,65 @@ std::vector<HomebrewPackageRowDelegate::ButtonPlace> HomebrewPackageRowDelegate:
     } else {
         buttons.push_back(RowButton::install);
     }
+    return buttons;
+}
 
+bool HomebrewPackageRowDelegate::isEnabled(RowButton button) const
+{
+    return button == RowButton::homePage || !m_brewCommandRunning;
+}
+
+// The words of a button: its title, or for an icon button what it does.
+QString HomebrewPackageRowDelegate::buttonName(RowButton button) const
+{
+    switch (button) {
+    case RowButton::homePage:
+        return text(u"Open Home Page"_s, u"Ana Sayfayı Aç"_s);
+    case RowButton::uninstall:
+        return text(u"Uninstall via Homebrew"_s, u"Homebrew ile Kaldır"_s);
+    case RowButton::upgrade:
+    case RowButton::install:
+        break;
+    }
+    return buttonText(button);
+}
+
+QString HomebrewPackageRowDelegate::accessibleRowText(const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const HomebrewPackagesListModel*>(index.model());
+    const HomebrewItem* item = model ? model->itemAt(index) : nullptr;
+    if (!item)
+        return {};
+    const RowTexts texts = rowTexts(*item);
+    QStringList parts{texts.fullName, texts.secondaryName, texts.kindTag, texts.dependencyTag,
+        texts.version.isEmpty() ? text(u"Not installed"_s, u"Kurulu değil"_s) : texts.version.join(u" → "_s),
+        texts.description};
+    parts.removeAll(QString());
+    return parts.join(u", "_s);
+}
+
+std::vector<AccessibleRowAction> HomebrewPackageRowDelegate::accessibleRowActions(const QModelIndex& index)
+{
+    std::vector<AccessibleRowAction> actions;
+    const auto* model = qobject_cast<const HomebrewPackagesListModel*>(index.model());
+    const HomebrewItem* item = model ? model->itemAt(index) : nullptr;
+    if (!item)
+        return actions;
+    for (const RowButton button : buttonKinds(*item)) {
+        if (isEnabled(button)) {
+            actions.push_back({buttonName(button), [this, button, row = QPersistentModelIndex(index)] {
+                                   if (row.isValid())
+                                       emit buttonClicked(button, row.row());
+                               }});
+        }
+    }
+    return actions;
+}
+
+std::vector<HomebrewPackageRowDelegate::ButtonPlace> HomebrewPackageRowDelegate::buttonsOf(
+    const HomebrewItem& item, const QRect& rowRect) const
+{
+    const std::vector<RowButton> buttons = buttonKinds(item);
     const QRectF row = contentRect(rowRect);
     std::vector<ButtonPlace> places(buttons.size(), ButtonPlace{});
     qreal right = row.right() - horizontalPadding;
@@ -261,7 +320,7 @@ std::vector<HomebrewPackageRowDelegate::ButtonPlace> HomebrewPackageRowDelegate:
         const QSize size = lookOf(buttons[i]).size();
         const qreal left = right - size.width();
         const QRectF rect(left, row.center().y() - size.height() / 2.0, size.width(), size.height());
-        places[i] = {buttons[i], rect.toAlignedRect(), buttons[i] == RowButton::homePage || !m_brewCommandRunning};
+        places[i] = {buttons[i], rect.toAlignedRect(), isEnabled(buttons[i])};
         right = left - buttonSpacing;
     }
     return places;
@@ -469,7 +528,7 @@ bool HomebrewPackageRowDelegate::helpEvent(
         if (place->button == RowButton::homePage)
             tip = item->homepage.value_or(QString()).toHtmlEscaped();
         else if (place->button == RowButton::uninstall)
-            tip = text(u"Uninstall via Homebrew"_s, u"Homebrew ile Kaldır"_s);
+            tip = buttonName(place->button);
     }
     if (tip.isEmpty())
         QToolTip::hideText();

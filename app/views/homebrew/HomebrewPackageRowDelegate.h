@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/parts/AccessibleRows.h"
 #include "kit/localization/TruneLanguage.h"
 
 #include <QColor>
@@ -19,8 +20,9 @@ class TrunePrimaryButton;
 // its kind tile, names, kind and dependency tags, description, version state and buttons. The
 // buttons are hit-tested here: a click that is released on the button it pressed announces it
 // through buttonClicked, for the view to act on, unless the button is disabled (a Homebrew command
-// runs). Their tooltips come from helpEvent.
-class HomebrewPackageRowDelegate final : public QStyledItemDelegate {
+// runs). Their tooltips come from helpEvent. A screen reader reads a row as its texts and offers
+// its buttons that take presses as the row's actions.
+class HomebrewPackageRowDelegate final : public QStyledItemDelegate, public AccessibleRows {
     Q_OBJECT
 
 public:
@@ -61,6 +63,9 @@ public:
     // The button under `position`, when there is one.
     std::optional<ButtonPlace> buttonAt(const HomebrewItem& item, const QRect& rowRect, const QPoint& position) const;
 
+    QString accessibleRowText(const QModelIndex& index) const override;
+    std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) override;
+
     // Every row has the same height (see rowHeight), so the list lays out thousands of rows at once.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -79,6 +84,9 @@ private:
     int rowHeight() const;
     QColor kindColor(const HomebrewItem& item) const;
     QString buttonText(RowButton button) const;
+    QString buttonName(RowButton button) const;
+    std::vector<RowButton> buttonKinds(const HomebrewItem& item) const;
+    bool isEnabled(RowButton button) const;
     QAbstractButton& lookOf(RowButton button) const;
     void paintTextColumn(
         QPainter& painter, const HomebrewItem& item, const RowTexts& texts, const QRectF& column) const;

@@ -88,6 +88,8 @@ QWidget* SettingsPreferencesCard::makeLanguageRow()
     layout->addWidget(m_languageLabel);
     layout->addStretch(1);
     layout->addWidget(m_languagePicker);
+    // A screen reader names a combo box by its value and finds what it is for in its label.
+    m_languageLabel->setBuddy(m_languagePicker);
     return row;
 }
 
@@ -157,6 +159,7 @@ QWidget* SettingsPreferencesCard::makeIntervalRow()
     layout->addWidget(m_intervalLabel);
     layout->addStretch(1);
     layout->addWidget(m_intervalPicker);
+    m_intervalLabel->setBuddy(m_intervalPicker);
     return row;
 }
 

@@ -4,6 +4,7 @@
 #include "app/viewmodel/BundlePresenceProbe.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/views/parts/AccessibleRows.h"
 #include "app/views/parts/AppIconThumbnail.h"
 #include "app/views/parts/FitWrappedLabel.h"
 #include "app/views/parts/SortMenuButton.h"
@@ -245,6 +246,7 @@ QWidget* LeftoverReviewView::buildContent()
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     styleStudioListView(*m_list);
+    makeRowsAccessible(*m_list);
     m_list->installEventFilter(this);
 
     m_content = new QStackedWidget;
@@ -405,6 +407,7 @@ void LeftoverReviewView::syncTexts()
     m_clear->setText(t(u"Clear"_s, u"Temizle"_s));
     m_moveButton->setText(t(u"Move Selected to Trash"_s, u"Seçilenleri Çöp Sepetine Taşı"_s));
     m_delegate->setLanguage(m_viewModel.state().language);
+    m_list->setAccessibleName(t(u"Leftover Files"_s, u"Artık Dosyalar"_s));
     m_list->viewport()->update();
 }
 

@@ -228,6 +228,38 @@ bool LeftoverRowDelegate::editorEvent(
     return false;
 }
 
+QString LeftoverRowDelegate::accessibleRowText(const QModelIndex& index) const
+{
+    QStringList parts{index.data(Qt::DisplayRole).toString()};
+    if (isHeader(index)) {
+        parts.append(index.data(LeftoverListModel::CountRole).toString());
+    } else {
+        parts.append(
+            {index.data(LeftoverListModel::TagRole).toString(), index.data(LeftoverListModel::PathRole).toString(),
+                index.data(LeftoverListModel::SizeTextRole).toString()});
+    }
+    parts.removeAll(QString());
+    return parts.join(u", "_s);
+}
+
+std::vector<AccessibleRowAction> LeftoverRowDelegate::accessibleRowActions(const QModelIndex& index)
+{
+    if (!index.isValid() || isHeader(index))
+        return {};
+    const auto press = [this, row = QPersistentModelIndex(index)](RowButton button) {
+        return [this, row, button] {
+            if (row.isValid())
+                emit buttonClicked(button, row.row());
+        };
+    };
+    const StudioPlatformTexts::Text reveal = StudioPlatformTexts::revealInFileManager();
+    return {{index.data(LeftoverListModel::IsSelectedRole).toBool()
+                    ? truneText(u"Deselect"_s, u"Seçimi Kaldır"_s, m_language)
+                    : truneText(u"Select"_s, u"Seç"_s, m_language),
+                press(RowButton::checkbox)},
+        {truneText(reveal.english, reveal.turkish, m_language), press(RowButton::reveal)}};
+}
+
 bool LeftoverRowDelegate::helpEvent(
     QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/views/parts/AccessibleRows.h"
 #include "kit/localization/TruneLanguage.h"
 
 #include <QColor>
@@ -13,8 +14,9 @@ class TruneGlassButton;
 // a category header (its title in the accent colour, its count on the right), or one leftover
 // with its checkbox, name, short category tag (flat lists), full path cut in the middle, size and
 // reveal button, over a hairline. A click on a button is announced through buttonClicked, for the
-// view to act on; only the checkbox toggles the selection.
-class LeftoverRowDelegate final : public QStyledItemDelegate {
+// view to act on; only the checkbox toggles the selection. A screen reader reads a row as its texts
+// and offers the checkbox and the reveal button as the row's actions.
+class LeftoverRowDelegate final : public QStyledItemDelegate, public AccessibleRows {
     Q_OBJECT
 
 public:
@@ -30,6 +32,9 @@ public:
 
     // The language of the reveal buttons' hint, set by the view from its state.
     void setLanguage(TruneLanguage language) { m_language = language; }
+
+    QString accessibleRowText(const QModelIndex& index) const override;
+    std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

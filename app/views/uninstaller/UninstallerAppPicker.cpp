@@ -166,6 +166,7 @@ void UninstallerAppPicker::syncTexts()
     const QString tip = m_viewModel.t(u"Sort installed applications"_s, u"Kurulu uygulamaları sırala"_s);
     m_sortMenu->setToolTip(tip.toHtmlEscaped());
     m_sortMenu->setAccessibleName(tip);
+    m_list->setAccessibleName(m_viewModel.t(u"Installed Apps"_s, u"Kurulu Uygulamalar"_s));
 }
 
 bool UninstallerAppPicker::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -59,6 +60,8 @@ struct AppsList {
     QListView view;
     AppsListModel* model;
     AppRowDelegate* delegate = nullptr;
+    size_t keysSent = 0;
+    bool pressed = false;
 };
 
 struct Shown {
@@ -66,13 +69,55 @@ struct Shown {
     TruneLanguage language = TruneLanguage::en;
     bool brewCommandRunning = false;
     int width = rowWidth;
+    bool focused = false;           // the list has the focus
+    bool current = false;           // row 0 is the list's current row
+    std::vector<Qt::Key> keys = {}; // pressed on the list since it took the focus, in order
+    bool updatePressed = false;     // the mouse is down on the Update button
 };
+
+// Brings `list` to what `shown` says of the focus, the keys and the mouse, doing only what it has
+// not done yet, as a user would.
+void bringTo(AppsList& list, const Shown& shown)
+{
+    if (shown.focused && !list.view.hasFocus()) {
+        list.view.resize(shown.width, 200);
+        list.view.show();
+        list.view.activateWindow();
+        list.view.setFocus();
+        ASSERT_TRUE(waitUntil([&] { return list.view.hasFocus(); }));
+    }
+    // Set at once, without the events that taking the focus lets through (an icon that arrives).
+    if (shown.current != list.view.currentIndex().isValid())
+        list.view.setCurrentIndex(shown.current ? list.model->index(0) : QModelIndex());
+    for (; list.keysSent < shown.keys.size(); ++list.keysSent)
+        QTest::keyClick(&list.view, shown.keys[list.keysSent]);
+    if (shown.updatePressed && !list.pressed) {
+        const QRect update = list.delegate->buttonRect(list.model->index(0), AppRowButton::update);
+        ASSERT_FALSE(update.isEmpty());
+        QTest::mousePress(list.view.viewport(), Qt::LeftButton, {}, update.center());
+        list.pressed = true;
+    }
+}
 
 void findUpdate(Shown& shown)
 {
     shown.row.app.updateAvailable = true;
     shown.row.app.latestVersion = u"2.0"_s;
     shown.row.actionable = true;
+}
+
+// An update row in the focused list.
+void focusOnList(Shown& shown)
+{
+    findUpdate(shown);
+    shown.focused = true;
+}
+
+// An update row, current in the focused list.
+void focusOnRow(Shown& shown)
+{
+    focusOnList(shown);
+    shown.current = true;
 }
 
 struct RepaintCase {
@@ -106,6 +151,18 @@ TEST(AppRowDelegateTest, APaintedRowFollowsEveryChangeOfWhatItShows)
                 findUpdate(shown);
                 shown.row.brewable = true;
             }},
+        {"the row becomes current", [](Shown& shown) { shown.current = true; }, focusOnList},
+        {"Right moves the ring to the next button", [](Shown& shown) { shown.keys.push_back(Qt::Key_Right); },
+            [](Shown& shown) {
+                focusOnRow(shown);
+                shown.keys = {Qt::Key_Right};
+            }},
+        {"Left moves the ring to the button before", [](Shown& shown) { shown.keys.push_back(Qt::Key_Left); },
+            [](Shown& shown) {
+                focusOnRow(shown);
+                shown.keys = {Qt::Key_Right, Qt::Key_Right};
+            }},
+        {"a button is pressed", [](Shown& shown) { shown.updatePressed = true; }, focusOnRow},
     };
     for (const RepaintCase& testCase : cases) {
         SCOPED_TRACE(testCase.what);
@@ -113,6 +170,7 @@ TEST(AppRowDelegateTest, APaintedRowFollowsEveryChangeOfWhatItShows)
             list.model->setRows({what.row});
             list.delegate->setLanguage(what.language);
             list.delegate->setBrewCommandRunning(what.brewCommandRunning);
+            bringTo(list, what);
             return list.paintedRow(what.width);
         };
         Shown shown{.row = appRow(u"Editor"_s)};

@@ -533,6 +533,65 @@ TEST_F(AppUninstallerViewTest, TheInspectorGroupsTagsAndAddsUpTheSelection)
     EXPECT_TRUE(QFileInfo::exists(bundle));
 }
 
+// Tab into the leftover list marks its current row at once, before any arrow key: the first
+// leftover, never a category's header, and again after the list was filled for another app.
+TEST_F(AppUninstallerViewTest, TabIntoTheLeftoverListMarksTheCurrentRowAtOnce)
+{
+    makeLumen();
+    BundleMaker::writeFile(library(u"Caches/com.example.nimbus/cache.db"_s), QByteArray(5000, 'n'));
+    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
+    truneApplyStudioApplicationStyle();
+    start();
+    model->setLeftoverSortOrder(LeftoverSortOrder::category);
+    host->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == host->window.get(); }));
+    QListView& list = view->inspector().listView();
+    QWidget& sortMenu = find<SortMenuButton>(u"leftoverSortMenu"_s);
+
+    const auto tabIntoList = [&] {
+        sortMenu.setFocus(Qt::OtherFocusReason);
+        // Around the window's chain at most once.
+        for (int step = 0; step < 60 && !list.hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    };
+    const auto expectMarkedRow = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(list.hasFocus());
+        const QModelIndex current = list.currentIndex();
+        ASSERT_TRUE(current.isValid()) << "a current row";
+        EXPECT_FALSE(current.data(LeftoverListModel::IsHeaderRole).toBool()) << "a leftover, not a header";
+        const QRect row = list.visualRect(current);
+        const QImage focused = list.viewport()->grab(row).toImage();
+        sortMenu.setFocus(Qt::OtherFocusReason);
+        settle();
+        EXPECT_FALSE(list.viewport()->grab(row).toImage() == focused)
+            << "the ring shows only while the list has the focus";
+    };
+
+    for (const QString& app : {u"Lumen"_s, u"Nimbus"_s}) {
+        model->inspectAppForUninstall(*installed(app), true);
+        ASSERT_TRUE(waitForScan());
+        ASSERT_TRUE(waitUntil([&] { return list.isVisible(); }));
+        ASSERT_TRUE(list.model()->index(0, 0).data(LeftoverListModel::IsHeaderRole).toBool()) << "grouped";
+        tabIntoList();
+        expectMarkedRow(qPrintable(app));
+        // The arrows pass over the headers as well.
+        tabIntoList();
+        for (int step = 0; step < list.model()->rowCount(); ++step) {
+            QTest::keyClick(&list, Qt::Key_Down);
+            EXPECT_FALSE(list.currentIndex().data(LeftoverListModel::IsHeaderRole).toBool());
+        }
+    }
+    model->inspectAppForUninstall(*installed(u"Lumen"_s), true);
+    ASSERT_TRUE(waitForScan());
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        model->setLanguage(language);
+        tabIntoList();
+        saveShotOf(view->inspector(), u"inspector-tabfocused-"_s + language.rawValue());
+    }
+}
+
 // When the primary button may ask for the move: something selected, or the bundle chosen while it
 // is still on disk; never while a scan runs.
 TEST_F(AppUninstallerViewTest, ThePrimaryButtonFollowsTheSelectionTheBundleAndTheScan)

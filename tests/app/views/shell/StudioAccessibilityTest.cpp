@@ -1,0 +1,296 @@
+#include "app/views/parts/StudioPlatformTexts.h"
+#include "tests/app/views/StudioShellFixture.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/ViewTestHarness.h"
+
+#include <QAccessible>
+#include <QListView>
+#include <QMenu>
+
+#include <algorithm>
+#include <iostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The roles of what a user presses, types into, picks or walks through.
+QString interactiveRoleName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+        return u"button"_s;
+    case QAccessible::CheckBox:
+        return u"check box"_s;
+    case QAccessible::RadioButton:
+        return u"radio button"_s;
+    case QAccessible::ComboBox:
+        return u"combo box"_s;
+    case QAccessible::EditableText:
+        return u"text field"_s;
+    case QAccessible::SpinBox:
+        return u"spin box"_s;
+    case QAccessible::Slider:
+        return u"slider"_s;
+    case QAccessible::List:
+        return u"list"_s;
+    case QAccessible::ListItem:
+        return u"row"_s;
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return u"menu button"_s;
+    case QAccessible::PageTab:
+        return u"tab"_s;
+    case QAccessible::Link:
+        return u"link"_s;
+    case QAccessible::Table:
+    case QAccessible::Tree:
+        return u"table"_s;
+    default:
+        return {};
+    }
+}
+
+struct Control {
+    QString role;
+    QString name;
+    QString objectName;
+};
+
+// The controls a screen reader finds under `node` where they are shown, depth first; a row's
+// buttons are its actions, listed after its name.
+void collectControls(QAccessibleInterface* node, std::vector<Control>& controls)
+{
+    if (!node || !node->isValid() || node->state().invisible)
+        return;
+    if (const QString role = interactiveRoleName(node->role()); !role.isEmpty()) {
+        QString name = node->text(QAccessible::Name);
+        // A combo box's name is its value; its label says what it is for.
+        if (node->role() == QAccessible::ComboBox) {
+            const auto labels = node->relations(QAccessible::Label);
+            name = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name) + u": "_s + name;
+        }
+        if (QAccessibleActionInterface* actions = node->actionInterface();
+            actions && node->role() == QAccessible::ListItem)
+            name += u" [actions: "_s + actions->actionNames().join(u" | "_s) + u"]"_s;
+        controls.push_back({role, name, node->object() ? node->object()->objectName() : QString()});
+    }
+    if (node->role() == QAccessible::ListItem)
+        return;
+    for (int child = 0; child < node->childCount(); ++child)
+        collectControls(node->child(child), controls);
+}
+
+QAccessibleInterface* accessibleOf(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// The row of `list` whose accessible name starts with `name`.
+QAccessibleInterface* rowNamed(QListView& list, const QString& name)
+{
+    QAccessibleInterface* node = accessibleOf(&list);
+    for (int child = 0; node && child < node->childCount(); ++child) {
+        QAccessibleInterface* row = node->child(child);
+        if (row && row->text(QAccessible::Name).startsWith(name))
+            return row;
+    }
+    return nullptr;
+}
+
+QStringList actionsOf(QAccessibleInterface* row)
+{
+    return row && row->actionInterface() ? row->actionInterface()->actionNames() : QStringList();
+}
+
+} // namespace
+
+class StudioAccessibilityTest : public StudioShellTest {
+protected:
+    // Feedy has an update from its feed; Lumen has leftovers in the Library; brew has outdated
+    // packages.
+    void openStudioWithSamples()
+    {
+        answerWithOutdatedPackages();
+        server.setResponse(u"/feedy.xml"_s, LoopbackHttpServer::Response::ok(appcast(u"2.0"_s)));
+        makeApp(u"Feedy"_s, u"net.feedy"_s, server.url(u"/feedy.xml"_s));
+        makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
+        openStudio();
+        settle();
+    }
+
+    std::optional<InstalledAppRecord> installed(const QString& name) const
+    {
+        for (const InstalledAppRecord& app : model->state().installedApps) {
+            if (app.name == name)
+                return app;
+        }
+        return std::nullopt;
+    }
+
+    bool inspect(const QString& name)
+    {
+        model->inspectAppForUninstall(*installed(name), true);
+        const bool done = waitUntil([&] {
+            return model->state().uninstallerTargetApp && !model->state().isScanningLeftovers
+                && !model->state().leftoverItems.empty();
+        });
+        settle();
+        return done;
+    }
+
+    QListView& list(const QString& name) const { return *findNamed<QListView>(*view, name); }
+
+    LoopbackHttpServer server;
+};
+
+// Walks the accessible tree of every tab, as a screen reader does, in both languages: every
+// control it can reach says what it is, in the language of the studio.
+TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguage)
+{
+    openStudioWithSamples();
+    ASSERT_TRUE(inspect(u"Lumen"_s)) << "the uninstaller tab shows its leftover list";
+
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        model->setLanguage(language);
+        for (const UpdateStudioTab tab : allCases<UpdateStudioTab>()) {
+            model->setSelectedTab(tab);
+            settle();
+            std::vector<Control> controls;
+            collectControls(accessibleOf(view.get()), controls);
+            std::cout << "== " << rawValue(tab).toStdString() << " (" << language.rawValue().toStdString() << ")\n";
+            for (const Control& control : controls) {
+                std::cout << "  " << control.role.toStdString() << " \"" << control.name.toStdString() << "\" "
+                          << control.objectName.toStdString() << '\n';
+                EXPECT_FALSE(control.name.trimmed().isEmpty())
+                    << rawValue(tab).toStdString() << ": a " << control.role.toStdString() << " "
+                    << control.objectName.toStdString() << " without a name";
+            }
+        }
+    }
+
+    struct Named {
+        UpdateStudioTab tab;
+        const char* objectName;
+        QString english;
+        QString turkish;
+    };
+    const std::vector<Named> named{
+        {UpdateStudioTab::updates, "appsList", u"Apps"_s, u"Uygulamalar"_s},
+        {UpdateStudioTab::updates, "appSearchField", u"Filter apps or bundle ID..."_s,
+            u"Uygulama veya bundle ID ara..."_s},
+        {UpdateStudioTab::homebrew, "homebrewPackagesList", u"Homebrew Packages"_s, u"Homebrew Paketleri"_s},
+        {UpdateStudioTab::homebrew, "homebrewFilterField", u"Filter installed packages..."_s,
+            u"Kurulu paketleri filtrele..."_s},
+        {UpdateStudioTab::homebrew, "homebrewSubTab.search", u"Search & Install"_s, u"Ara ve Kur"_s},
+        {UpdateStudioTab::uninstaller, "uninstallerAppList", u"Installed Apps"_s, u"Kurulu Uygulamalar"_s},
+        {UpdateStudioTab::uninstaller, "leftoverList", u"Leftover Files"_s, u"Artık Dosyalar"_s},
+    };
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        model->setLanguage(language);
+        for (const Named& control : named) {
+            model->setSelectedTab(control.tab);
+            settle();
+            SCOPED_TRACE(control.objectName);
+            QWidget* widget = findNamed<QWidget>(*view, QString::fromLatin1(control.objectName));
+            EXPECT_EQ(accessibleOf(widget)->text(QAccessible::Name),
+                language == TruneLanguage::en ? control.english : control.turkish);
+        }
+    }
+}
+
+// A row is read as what it shows, and its painted buttons are actions a screen reader can invoke.
+TEST_F(StudioAccessibilityTest, RowsOfferTheirButtonsAsActionsThatAct)
+{
+    openStudioWithSamples();
+    ASSERT_TRUE(waitUntil([&] { return installed(u"Feedy"_s) && installed(u"Feedy"_s)->updateAvailable; }));
+    settle();
+
+    // Apps: the row's texts, then Download, uninstall and the row menu.
+    QListView& apps = list(u"appsList"_s);
+    QAccessibleInterface* feedy = rowNamed(apps, u"Feedy"_s);
+    ASSERT_NE(feedy, nullptr);
+    EXPECT_EQ(feedy->role(), QAccessible::ListItem);
+    EXPECT_TRUE(feedy->text(QAccessible::Name).startsWith(u"Feedy, 1.0 → 2.0, "_s))
+        << feedy->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(feedy->text(QAccessible::Name).contains(u"net.feedy"_s));
+    EXPECT_EQ(actionsOf(feedy), (QStringList{u"Download"_s, u"Inspect Leftovers & Uninstall"_s, u"More Actions"_s}));
+    model->setLanguage(TruneLanguage::tr);
+    settle();
+    EXPECT_EQ(actionsOf(rowNamed(apps, u"Feedy"_s)),
+        (QStringList{u"İndir"_s, u"Artıkları İncele ve Kaldır"_s, u"Diğer İşlemler"_s}));
+    model->setLanguage(TruneLanguage::en);
+    settle();
+
+    rowNamed(apps, u"Feedy"_s)->actionInterface()->doAction(u"More Actions"_s);
+    settle();
+    auto* menu = apps.viewport()->findChild<QMenu*>(u"appRowMenu"_s);
+    ASSERT_NE(menu, nullptr) << "the row menu opens";
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    settle();
+
+    // Homebrew: an outdated cask offers Upgrade, which runs brew.
+    model->setSelectedTab(UpdateStudioTab::homebrew);
+    settle();
+    QListView& packages = list(u"homebrewPackagesList"_s);
+    QAccessibleInterface* firefox = rowNamed(packages, u"Mozilla Firefox, "_s);
+    ASSERT_NE(firefox, nullptr);
+    EXPECT_TRUE(firefox->text(QAccessible::Name).contains(u" → "_s)) << firefox->text(QAccessible::Name).toStdString();
+    const QStringList firefoxActions = actionsOf(firefox);
+    EXPECT_TRUE(firefoxActions.contains(u"Upgrade"_s)) << firefoxActions.join(u", "_s).toStdString();
+    EXPECT_TRUE(firefoxActions.contains(u"Uninstall via Homebrew"_s));
+    const size_t runsBefore = brew.fake.runs().size();
+    firefox->actionInterface()->doAction(u"Upgrade"_s);
+    ASSERT_TRUE(
+        waitUntil([&] { return brew.fake.runs().size() > runsBefore && !model->state().isBrewCommandRunning; }));
+    const std::vector<FakeBrew::Run> runs = brew.fake.runs();
+    EXPECT_TRUE(std::ranges::any_of(runs, [](const FakeBrew::Run& run) {
+        return run.arguments.contains(u"upgrade"_s) && run.arguments.contains(u"firefox"_s);
+    })) << "brew upgrades the row's cask";
+    settle();
+
+    // Apps again (a tab's page is made anew each time): the uninstall action opens the leftovers of
+    // the row's app.
+    model->setSelectedTab(UpdateStudioTab::updates);
+    settle();
+    rowNamed(list(u"appsList"_s), u"Lumen"_s)->actionInterface()->doAction(u"Inspect Leftovers & Uninstall"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return model->state().uninstallerTargetApp && !model->state().isScanningLeftovers
+            && !model->state().leftoverItems.empty();
+    }));
+    settle();
+    EXPECT_EQ(model->state().selectedTab, UpdateStudioTab::uninstaller);
+    EXPECT_EQ(model->state().uninstallerTargetApp->name, u"Lumen"_s);
+
+    // Leftovers: a header is only read; an item is a ticked row whose tick is an action.
+    QListView& leftovers = list(u"leftoverList"_s);
+    QAccessibleInterface* leftoverList = accessibleOf(&leftovers);
+    ASSERT_GT(leftoverList->childCount(), 1);
+    EXPECT_TRUE(actionsOf(leftoverList->child(0)).isEmpty()) << "a category header offers nothing";
+    QAccessibleInterface* plist = rowNamed(leftovers, u"com.example.lumen.plist"_s);
+    ASSERT_NE(plist, nullptr);
+    EXPECT_TRUE(plist->text(QAccessible::Name).contains(u"/Library/Preferences/com.example.lumen.plist"_s));
+    EXPECT_TRUE(plist->state().checkable);
+    EXPECT_TRUE(plist->state().checked);
+    EXPECT_EQ(actionsOf(plist), (QStringList{u"Deselect"_s, StudioPlatformTexts::revealInFileManager().english}));
+    plist->actionInterface()->doAction(u"Deselect"_s);
+    settle();
+    const auto selectedPlist = [&] {
+        for (const LeftoverFileItem& item : model->state().leftoverItems) {
+            if (item.path.endsWith(u"com.example.lumen.plist"_s))
+                return item.isSelected;
+        }
+        return true;
+    };
+    EXPECT_FALSE(selectedPlist());
+    plist = rowNamed(leftovers, u"com.example.lumen.plist"_s);
+    EXPECT_FALSE(plist->state().checked);
+    EXPECT_EQ(actionsOf(plist).value(0), u"Select"_s);
+    model->setLanguage(TruneLanguage::tr);
+    settle();
+    EXPECT_EQ(actionsOf(plist).value(0), u"Seç"_s);
+    plist->actionInterface()->doAction(u"Seç"_s);
+    settle();
+    EXPECT_TRUE(selectedPlist());
+}
