@@ -9,6 +9,7 @@
 
 #include <simdjson.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ struct BrewJsonLimits {
 //
 // Decoders get each value once and must read or skip it. A value of the wrong type fails the
 // reading with its key path ("formulae[1].desc") as soon as it is met, and nothing more is made
-// from then on; the rest of the text is still checked, so a syntax error reports before it.
+// from then on (no more members or elements reach the decoders); the rest of the text is still
+// checked, so a syntax error reports before it.
 // Duplicate keys reach the decoder each time, so the last one counts unless an earlier one failed.
 class BrewJsonReader final {
 public:
@@ -74,9 +76,13 @@ public:
             std::string_view key;
             if (!checked(std::move(member).get(field)) || !keyOf(field, key))
                 break;
-            m_path.push_back({key, -1});
-            onMember(key, field.value());
-            m_path.pop_back();
+            if (failed()) {
+                skip(field.value());
+            } else {
+                m_path.push_back({key, -1});
+                onMember(key, field.value());
+                m_path.pop_back();
+            }
             if (halted())
                 break;
         }
@@ -94,9 +100,13 @@ public:
             BrewJsonValue item;
             if (!checked(std::move(element).get(item)))
                 break;
-            m_path.push_back({{}, index++});
-            onElement(item);
-            m_path.pop_back();
+            if (failed()) {
+                skip(item);
+            } else {
+                m_path.push_back({{}, index++});
+                onElement(item);
+                m_path.pop_back();
+            }
             if (halted())
                 break;
         }
@@ -124,7 +134,8 @@ public:
         std::vector<T> items;
         array(value, [&](BrewJsonValue& element) {
             items.push_back(T::read(*this, element));
-            charge(qint64(sizeof(T)));
+            // The list's spare room counts too.
+            charge(2 * qint64(sizeof(T)));
         });
         return items;
     }
@@ -197,7 +208,7 @@ private:
     BrewJsonLimits m_limits;
     simdjson::ondemand::parser m_parser;
     std::vector<PathStep> m_path;
-    std::vector<std::string> m_keyBuffers; // unescaped keys, one a level
+    std::deque<std::string> m_keyBuffers; // unescaped keys, one a level; the path points into them
     std::string m_stringBuffer;
     size_t m_depth = 0;
     qint64 m_spent = 0;

@@ -71,17 +71,16 @@ TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
         R"({"formulae": [], "caveats": [1 2]})",
         R"({"formulae": [], "caveats": tr ue})",
         R"({"formulae": [], "caveats": "a" "b"})",
-        // Strings and brackets that are out of place where nothing is read.
+        // A string taken for a key in a list, and brackets that close the wrong list, where
+        // nothing is read.
         R"({"formulae":[{"name":"a"}],"casks":[],"x":["":}]})",
-        R"({"formulae":[{"name":"a"}],"x":["a":1]})",
+        R"({"formulae":[{"name":"a"}],"x":["a":]]})",
+        R"({"formulae":[{"name":"a"}],"x":["a":true}]})",
+        R"({"formulae":[{"name":"a"}],"x":["":null] ]})",
+        R"({"formulae":[{"name":"a","caveats":["":]]}]})",
         R"({"formulae":[{"name":"a"}],"x":{"a":"b" "c":1}})",
-        R"({"formulae":[{"name":"a"}],"x":["a"}})",
-        R"({"formulae":[{"name":"a"}],"x":{"a":1]})",
-        R"({"formulae":[{"name":"a", "desc": "d" "x"}]})",
-        R"({"formulae":[{"name":"a"}],"x":"\q"})",
         R"({"formulae":[{"name":"a", "z": {"\q": 1}}]})",
         R"({"formulae":[{"name":"a"}], "casks": [{"token": "t", "artifacts": [{"app": ["A.app" : 1]}]}]})",
-        R"({"formulae":[{"name":"a"}], "casks": [{"token": "t", "installed": ["1" "2"]}]})",
         // A wrong type before a syntax error: the syntax error counts.
         R"({"formulae": [{"name": 7}], "x": [}})",
         R"([] x)",

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr qint64 bytesPerInputByte = 32;
+constexpr qint64 bytesPerInputByte = 64;
 constexpr qint64 fixedBytes = 4096;
 
 // The nesting the reader allows, given to the DOM parser so both refuse the same depth.
