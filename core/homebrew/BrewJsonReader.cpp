@@ -1,7 +1,5 @@
 #include "core/homebrew/BrewJsonReader.h"
 
-#include <cstring>
-
 namespace {
 
 namespace ondemand = simdjson::ondemand;
@@ -11,8 +9,9 @@ using simdjson::error_code;
 // stack; the parser itself must never be led past its own limit of 1024 levels.
 constexpr size_t maximumDepth = 1000;
 
-// How many values are read between two looks at the stop.
+// How many values are read, or bytes of text passed over, between two looks at the stop.
 constexpr unsigned valuesBetweenStopChecks = 4096;
+constexpr qsizetype bytesBetweenStopChecks = 1024 * 1024;
 
 bool isJsonWhiteSpace(char byte)
 {
@@ -28,15 +27,22 @@ bool isJsonPunctuation(char byte)
 // comma or colon stands on either side (or the text begins or ends) the white space separates
 // nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
 // apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are.
-// Returns how many brackets, commas and colons stand outside strings.
-qint64 dropSeparatedWhiteSpace(QByteArray& json)
+// Returns how many brackets, commas and colons stand outside strings; nullopt when `stop` came
+// first (it is looked at every mebibyte).
+std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProcessCancellation* stop)
 {
     char* const begin = json.data();
     const char* const end = begin + json.size();
     const char* in = begin;
     char* out = begin;
     qint64 punctuation = 0;
+    const char* nextStopCheck = begin;
     while (in < end) {
+        if (in >= nextStopCheck) {
+            if (stop && stop->isCancelled())
+                return std::nullopt;
+            nextStopCheck = in + bytesBetweenStopChecks;
+        }
         if (*in == '"') {
             *out++ = *in++;
             while (in < end) {
@@ -170,17 +176,23 @@ BrewJsonReader::BrewJsonReader(BrewJsonLimits limits)
 
 bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
 {
-    charge(indexBytes(dropSeparatedWhiteSpace(json)));
-    checkStop();
+    const std::optional<qint64> punctuation = dropSeparatedWhiteSpace(json, m_limits.stop);
+    if (!punctuation) {
+        m_stopped = true;
+        return false;
+    }
+    charge(indexBytes(*punctuation));
     if (failed())
         return false;
     // Pages the text no longer needs go back before the parser indexes it; the parser reads a
     // little past the text, so that much room stays behind it.
     json.squeeze();
     json.reserve(json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    return checked(
+    const bool indexed = checked(
         m_parser.iterate(json.constData(), static_cast<size_t>(json.size()), static_cast<size_t>(json.capacity()))
             .get(document));
+    checkStop();
+    return indexed && !m_stopped;
 }
 
 std::optional<TruneJsonError> BrewJsonReader::finish(ondemand::document& document)
