@@ -162,6 +162,68 @@ char unescapedCharacter(char escaped)
     }
 }
 
+// Whether `token` is a whole JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumberToken(std::string_view token)
+{
+    size_t at = 0;
+    const auto digits = [&] {
+        const size_t start = at;
+        while (at < token.size() && token[at] >= '0' && token[at] <= '9')
+            ++at;
+        return at - start;
+    };
+    if (at < token.size() && token[at] == '-')
+        ++at;
+    const size_t integerStart = at;
+    const size_t integerDigits = digits();
+    if (integerDigits == 0 || (integerDigits > 1 && token[integerStart] == '0'))
+        return false;
+    if (at < token.size() && token[at] == '.') {
+        ++at;
+        if (digits() == 0)
+            return false;
+    }
+    if (at < token.size() && (token[at] == 'e' || token[at] == 'E')) {
+        ++at;
+        if (at < token.size() && (token[at] == '+' || token[at] == '-'))
+            ++at;
+        if (digits() == 0)
+            return false;
+    }
+    return at == token.size();
+}
+
+// A document that is one number, true, false or null. The parser reads such a root value from a
+// copy and lets letters or digits after it pass ("false4"), so the token is checked whole here.
+error_code checkRootScalar(ondemand::document& document, ondemand::json_type type)
+{
+    std::string_view token;
+    if (const error_code error = document.raw_json_token().get(token))
+        return error;
+    switch (type) {
+    case ondemand::json_type::number: {
+        ondemand::number number;
+        if (const error_code error = document.get_number().get(number))
+            return error;
+        return isNumberToken(token) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
+    }
+    case ondemand::json_type::boolean: {
+        bool flag = false;
+        if (const error_code error = document.get_bool().get(flag))
+            return error;
+        return token == (flag ? "true" : "false") ? simdjson::SUCCESS
+            : flag                                ? simdjson::T_ATOM_ERROR
+                                                  : simdjson::F_ATOM_ERROR;
+    }
+    default: {
+        bool isNull = false;
+        if (const error_code error = document.is_null().get(isNull))
+            return error;
+        return isNull && token == "null" ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+    }
+    }
+}
+
 TruneJsonError syntaxError(error_code error)
 {
     return TruneJsonError{{}, QStringLiteral("invalid JSON: %1").arg(QLatin1String(simdjson::error_message(error)))};
@@ -234,22 +296,11 @@ void BrewJsonReader::skipDocument(ondemand::document& document)
             checked(simdjson::STRING_ERROR);
         return;
     }
-    case ondemand::json_type::number: {
-        ondemand::number number;
-        checked(document.get_number().get(number));
+    case ondemand::json_type::number:
+    case ondemand::json_type::boolean:
+    case ondemand::json_type::null:
+        checked(checkRootScalar(document, type));
         return;
-    }
-    case ondemand::json_type::boolean: {
-        bool flag = false;
-        checked(document.get_bool().get(flag));
-        return;
-    }
-    case ondemand::json_type::null: {
-        bool isNull = false;
-        if (checked(document.is_null().get(isNull)) && !isNull)
-            checked(simdjson::N_ATOM_ERROR);
-        return;
-    }
     }
 }
 

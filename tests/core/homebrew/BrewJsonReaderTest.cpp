@@ -84,6 +84,12 @@ TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
         // A wrong type before a syntax error: the syntax error counts.
         R"({"formulae": [{"name": 7}], "x": [}})",
         R"([] x)",
+        // A document of one scalar with letters or digits run on.
+        "false4",
+        "truex",
+        "null0",
+        "12a",
+        "-01",
         "{\"formulae\": [], \"caveats\": " + nestedArrays(1100) + "}",
         "{\"casks\": [{\"token\": \"t\", \"artifacts\": " + nestedArrays(1100) + "}]}",
     };
