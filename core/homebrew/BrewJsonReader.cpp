@@ -278,7 +278,7 @@ std::optional<TruneJsonError> BrewJsonReader::outcome() const
 
 void BrewJsonReader::skipDocument(ondemand::document& document)
 {
-    ondemand::json_type type;
+    ondemand::json_type type{};
     if (!checked(document.type().get(type)))
         return;
     switch (type) {
@@ -306,7 +306,7 @@ void BrewJsonReader::skipDocument(ondemand::document& document)
 
 std::optional<ondemand::json_type> BrewJsonReader::typeOf(BrewJsonValue& value)
 {
-    ondemand::json_type type;
+    ondemand::json_type type{};
     if (!checked(value.type().get(type)))
         return std::nullopt;
     return type;

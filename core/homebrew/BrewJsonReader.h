@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 using BrewJsonValue = simdjson::ondemand::value;
@@ -51,7 +52,7 @@ public:
         simdjson::ondemand::document document;
         if (!begin(json, document))
             return outcome();
-        simdjson::ondemand::json_type type;
+        simdjson::ondemand::json_type type{};
         if (!checked(document.type().get(type)))
             return outcome();
         if (type == simdjson::ondemand::json_type::object) {
