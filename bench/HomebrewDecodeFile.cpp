@@ -38,7 +38,9 @@ int main(int argc, char** argv)
     const auto installed = HomebrewService::parseInstalledInfoJSON(std::move(*info));
     const auto outdatedSnapshot = HomebrewService::parseOutdatedJSON(*outdated);
     if (!installed || !outdatedSnapshot) {
-        std::fprintf(stderr, "the documents did not decode\n");
+        const TruneJsonError& error = installed ? outdatedSnapshot.error() : installed.error();
+        std::fprintf(stderr, "the documents did not decode: %s\n", qPrintable(error.description()));
+        printOwnPeakMemory();
         return 1;
     }
     std::printf("%zu items\n", HomebrewService::merge(*installed, *outdatedSnapshot, true).size());

@@ -2,33 +2,73 @@
 
 namespace {
 
+using simdjson::ondemand::json_type;
+
+// The first element of a nested list when that is a string; the rest is read through.
+std::optional<QString> firstStringOf(BrewJsonReader& in, BrewJsonValue& list)
+{
+    std::optional<QString> first;
+    bool isFirst = true;
+    in.array(list, [&](BrewJsonValue& element) {
+        if (isFirst && in.typeOf(element) == json_type::string)
+            first = in.string(element);
+        else
+            in.skip(element);
+        isFirst = false;
+    });
+    return first;
+}
+
 // A mixed "app" list: strings are taken, a nested list gives its first element when that is a
 // string, and anything else (a {"target": ...} object, null, a number) is passed over.
-QStringList appNamesOfMixedList(const QJsonArray& list)
+QStringList appNamesOfMixedList(BrewJsonReader& in, BrewJsonValue& list)
 {
     QStringList names;
-    for (const QJsonValue element : list) {
-        if (element.isString()) {
-            names.append(element.toString());
-        } else if (element.isArray()) {
-            const QJsonArray nested = element.toArray();
-            if (!nested.isEmpty() && nested.first().isString())
-                names.append(nested.first().toString());
+    in.array(list, [&](BrewJsonValue& element) {
+        const std::optional<json_type> type = in.typeOf(element);
+        std::optional<QString> name;
+        if (type == json_type::string)
+            name = in.string(element);
+        else if (type == json_type::array)
+            name = firstStringOf(in, element);
+        else
+            in.skip(element);
+        if (name) {
+            names.append(*name);
+            in.charge(qint64(sizeof(QString)));
         }
-    }
+    });
     return names;
+}
+
+QStringList appNamesOf(BrewJsonReader& in, BrewJsonValue& app)
+{
+    const std::optional<json_type> type = in.typeOf(app);
+    if (type == json_type::array)
+        return appNamesOfMixedList(in, app);
+    if (type == json_type::string) {
+        if (std::optional<QString> name = in.string(app))
+            return {*name};
+        return {};
+    }
+    in.skip(app);
+    return {};
 }
 
 } // namespace
 
-TruneJsonResult<BrewCaskArtifactDTO> TruneJsonCoding<BrewCaskArtifactDTO>::decode(const QJsonValue& json)
+BrewCaskArtifactDTO BrewCaskArtifactDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    if (!json.isObject())
-        return BrewCaskArtifactDTO{};
-    const QJsonValue app = json.toObject().value(QLatin1String("app"));
-    if (app.isArray())
-        return BrewCaskArtifactDTO{appNamesOfMixedList(app.toArray())};
-    if (app.isString())
-        return BrewCaskArtifactDTO{{app.toString()}};
-    return BrewCaskArtifactDTO{};
+    BrewCaskArtifactDTO artifact;
+    if (in.typeOf(json) != json_type::object) {
+        in.skip(json);
+        return artifact;
+    }
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "app")
+            artifact.appNames = appNamesOf(in, value);
+        else
+            in.skip(value);
+    });
+    return artifact;
 }

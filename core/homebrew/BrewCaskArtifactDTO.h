@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/platform/TruneJson.h"
+#include "core/homebrew/BrewJsonReader.h"
 
 #include <QStringList>
 
@@ -10,9 +10,7 @@
 struct BrewCaskArtifactDTO {
     QStringList appNames;
 
-    bool operator==(const BrewCaskArtifactDTO&) const = default;
-};
+    static BrewCaskArtifactDTO read(BrewJsonReader& in, BrewJsonValue& json);
 
-template <> struct TruneJsonCoding<BrewCaskArtifactDTO> {
-    static TruneJsonResult<BrewCaskArtifactDTO> decode(const QJsonValue& json);
+    bool operator==(const BrewCaskArtifactDTO&) const = default;
 };

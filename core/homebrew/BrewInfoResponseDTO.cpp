@@ -1,103 +1,107 @@
 #include "core/homebrew/BrewInfoResponseDTO.h"
 
-TruneJsonResult<BrewFormulaVersionsDTO> TruneJsonCoding<BrewFormulaVersionsDTO>::decode(const QJsonValue& json)
+BrewFormulaVersionsDTO BrewFormulaVersionsDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return TruneJsonObjectReader::read<BrewFormulaVersionsDTO>(json,
-        [](TruneJsonObjectReader& in) { return BrewFormulaVersionsDTO{.stable = in.optional<QString>("stable")}; });
-}
-
-TruneJsonResult<BrewInstalledFormulaDTO> TruneJsonCoding<BrewInstalledFormulaDTO>::decode(const QJsonValue& json)
-{
-    return TruneJsonObjectReader::read<BrewInstalledFormulaDTO>(json, [](TruneJsonObjectReader& in) {
-        return BrewInstalledFormulaDTO{
-            .version = in.required<QString>("version"),
-            .installedOnRequest = in.optional<bool>("installed_on_request"),
-        };
+    BrewFormulaVersionsDTO versions;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "stable")
+            versions.stable = in.string(value);
+        else
+            in.skip(value);
     });
+    return versions;
 }
 
-TruneJsonResult<BrewFormulaDTO> TruneJsonCoding<BrewFormulaDTO>::decode(const QJsonValue& json)
+BrewInstalledFormulaDTO BrewInstalledFormulaDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return TruneJsonObjectReader::read<BrewFormulaDTO>(json, [](TruneJsonObjectReader& in) {
-        return BrewFormulaDTO{
-            .name = in.required<QString>("name"),
-            .fullName = in.optional<QString>("full_name"),
-            .desc = in.optional<QString>("desc"),
-            .homepage = in.optional<QString>("homepage"),
-            .versions = in.optional<BrewFormulaVersionsDTO>("versions"),
-            .installed = in.optional<std::vector<BrewInstalledFormulaDTO>>("installed"),
-            .outdated = in.optional<bool>("outdated"),
-        };
+    BrewInstalledFormulaDTO keg;
+    bool hasVersion = false;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "version") {
+            keg.version = in.requiredString(value).value_or(QString());
+            hasVersion = true;
+        } else if (key == "installed_on_request") {
+            keg.installedOnRequest = in.boolean(value);
+        } else {
+            in.skip(value);
+        }
     });
+    if (!hasVersion)
+        in.failMissing("version");
+    return keg;
 }
 
-TruneJsonResult<BrewCaskDTO> TruneJsonCoding<BrewCaskDTO>::decode(const QJsonValue& json)
+BrewFormulaDTO BrewFormulaDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return TruneJsonObjectReader::read<BrewCaskDTO>(json, [](TruneJsonObjectReader& in) {
-        return BrewCaskDTO{
-            .token = in.required<QString>("token"),
-            .name = in.optional<QStringList>("name"),
-            .desc = in.optional<QString>("desc"),
-            .homepage = in.optional<QString>("homepage"),
-            .version = in.optional<QString>("version"),
-            .installed = in.optional<FlexibleStringList>("installed"),
-            .outdated = in.optional<bool>("outdated"),
-            .artifacts = in.optional<std::vector<BrewCaskArtifactDTO>>("artifacts"),
-        };
+    BrewFormulaDTO formula;
+    bool hasName = false;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "name") {
+            formula.name = in.requiredString(value).value_or(QString());
+            hasName = true;
+        } else if (key == "full_name") {
+            formula.fullName = in.string(value);
+        } else if (key == "desc") {
+            formula.desc = in.string(value);
+        } else if (key == "homepage") {
+            formula.homepage = in.string(value);
+        } else if (key == "versions") {
+            formula.versions
+                = in.takeNull(value) ? std::nullopt : std::optional(BrewFormulaVersionsDTO::read(in, value));
+        } else if (key == "installed") {
+            formula.installed = in.list<BrewInstalledFormulaDTO>(value);
+        } else if (key == "outdated") {
+            formula.outdated = in.boolean(value);
+        } else {
+            in.skip(value);
+        }
     });
+    if (!hasName)
+        in.failMissing("name");
+    return formula;
 }
 
-TruneJsonResult<BrewInfoResponseDTO> TruneJsonCoding<BrewInfoResponseDTO>::decode(const QJsonValue& json)
+BrewCaskDTO BrewCaskDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return TruneJsonObjectReader::read<BrewInfoResponseDTO>(json, [](TruneJsonObjectReader& in) {
-        return BrewInfoResponseDTO{
-            .formulae = in.optional<std::vector<BrewFormulaDTO>>("formulae").value_or(std::vector<BrewFormulaDTO>{}),
-            .casks = in.optional<std::vector<BrewCaskDTO>>("casks").value_or(std::vector<BrewCaskDTO>{}),
-        };
+    BrewCaskDTO cask;
+    bool hasToken = false;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "token") {
+            cask.token = in.requiredString(value).value_or(QString());
+            hasToken = true;
+        } else if (key == "name") {
+            cask.name = in.strings(value);
+        } else if (key == "desc") {
+            cask.desc = in.string(value);
+        } else if (key == "homepage") {
+            cask.homepage = in.string(value);
+        } else if (key == "version") {
+            cask.version = in.string(value);
+        } else if (key == "installed") {
+            cask.installed = in.takeNull(value) ? std::nullopt : std::optional(FlexibleStringList::read(in, value));
+        } else if (key == "outdated") {
+            cask.outdated = in.boolean(value);
+        } else if (key == "artifacts") {
+            cask.artifacts = in.list<BrewCaskArtifactDTO>(value);
+        } else {
+            in.skip(value);
+        }
     });
+    if (!hasToken)
+        in.failMissing("token");
+    return cask;
 }
 
-namespace {
-
-constexpr BrewJsonField formulaVersionsFields[] = {{"stable"}};
-constexpr BrewJsonShape formulaVersionsShape{formulaVersionsFields};
-
-constexpr BrewJsonField installedFormulaFields[] = {{"version"}, {"installed_on_request"}};
-constexpr BrewJsonShape installedFormulaShape{installedFormulaFields};
-
-constexpr BrewJsonField formulaFields[] = {
-    {"name"},
-    {"full_name"},
-    {"desc"},
-    {"homepage"},
-    {"versions", &formulaVersionsShape},
-    {"installed", &installedFormulaShape},
-    {"outdated"},
-};
-constexpr BrewJsonShape formulaShape{formulaFields};
-
-// Of an artifact only its "app" list counts.
-constexpr BrewJsonField caskArtifactFields[] = {{"app"}};
-constexpr BrewJsonShape caskArtifactShape{caskArtifactFields};
-
-constexpr BrewJsonField caskFields[] = {
-    {"token"},
-    {"name"},
-    {"desc"},
-    {"homepage"},
-    {"version"},
-    {"installed"},
-    {"outdated"},
-    {"artifacts", &caskArtifactShape},
-};
-constexpr BrewJsonShape caskShape{caskFields};
-
-constexpr BrewJsonField infoResponseFields[] = {{"formulae", &formulaShape}, {"casks", &caskShape}};
-constexpr BrewJsonShape infoResponseShape{infoResponseFields};
-
-} // namespace
-
-const BrewJsonShape& brewInfoResponseShape()
+BrewInfoResponseDTO BrewInfoResponseDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return infoResponseShape;
+    BrewInfoResponseDTO response;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "formulae")
+            response.formulae = in.list<BrewFormulaDTO>(value).value_or(std::vector<BrewFormulaDTO>{});
+        else if (key == "casks")
+            response.casks = in.list<BrewCaskDTO>(value).value_or(std::vector<BrewCaskDTO>{});
+        else
+            in.skip(value);
+    });
+    return response;
 }

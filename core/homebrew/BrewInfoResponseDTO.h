@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/homebrew/BrewCaskArtifactDTO.h"
-#include "core/homebrew/BrewJsonShape.h"
+#include "core/homebrew/BrewJsonReader.h"
 #include "core/homebrew/FlexibleStringList.h"
-#include "kit/platform/TruneJson.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,15 +13,21 @@
 // The parts of `brew info --json=v2 --installed` that the Homebrew list is built from. Other keys
 // are ignored. Types are strict (a number where text belongs fails the whole document) except in
 // the spots Homebrew itself fills with varying shapes: a cask's "installed" and its artifacts.
+// Each `read` takes one value from a BrewJsonReader; what it returns counts only while the reader
+// has not failed.
 
 struct BrewFormulaVersionsDTO {
     std::optional<QString> stable;
+
+    static BrewFormulaVersionsDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
 
 // One installed keg of a formula.
 struct BrewInstalledFormulaDTO {
     QString version;
     std::optional<bool> installedOnRequest;
+
+    static BrewInstalledFormulaDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
 
 struct BrewFormulaDTO {
@@ -33,6 +38,8 @@ struct BrewFormulaDTO {
     std::optional<BrewFormulaVersionsDTO> versions;
     std::optional<std::vector<BrewInstalledFormulaDTO>> installed;
     std::optional<bool> outdated;
+
+    static BrewFormulaDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
 
 struct BrewCaskDTO {
@@ -44,32 +51,13 @@ struct BrewCaskDTO {
     std::optional<FlexibleStringList> installed;
     std::optional<bool> outdated;
     std::optional<std::vector<BrewCaskArtifactDTO>> artifacts;
+
+    static BrewCaskDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
 
 struct BrewInfoResponseDTO {
     std::vector<BrewFormulaDTO> formulae;
     std::vector<BrewCaskDTO> casks;
-};
 
-template <> struct TruneJsonCoding<BrewFormulaVersionsDTO> {
-    static TruneJsonResult<BrewFormulaVersionsDTO> decode(const QJsonValue& json);
+    static BrewInfoResponseDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
-
-template <> struct TruneJsonCoding<BrewInstalledFormulaDTO> {
-    static TruneJsonResult<BrewInstalledFormulaDTO> decode(const QJsonValue& json);
-};
-
-template <> struct TruneJsonCoding<BrewFormulaDTO> {
-    static TruneJsonResult<BrewFormulaDTO> decode(const QJsonValue& json);
-};
-
-template <> struct TruneJsonCoding<BrewCaskDTO> {
-    static TruneJsonResult<BrewCaskDTO> decode(const QJsonValue& json);
-};
-
-template <> struct TruneJsonCoding<BrewInfoResponseDTO> {
-    static TruneJsonResult<BrewInfoResponseDTO> decode(const QJsonValue& json);
-};
-
-// The keys of the document that the decoding above reads; parsing keeps nothing else.
-const BrewJsonShape& brewInfoResponseShape();

@@ -1,39 +1,40 @@
 #include "core/homebrew/BrewOutdatedResponseDTO.h"
 
-TruneJsonResult<BrewOutdatedItemDTO> TruneJsonCoding<BrewOutdatedItemDTO>::decode(const QJsonValue& json)
+BrewOutdatedItemDTO BrewOutdatedItemDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return TruneJsonObjectReader::read<BrewOutdatedItemDTO>(json, [](TruneJsonObjectReader& in) {
-        return BrewOutdatedItemDTO{
-            .name = in.required<QString>("name"),
-            .installedVersions = in.optional<FlexibleStringList>("installed_versions"),
-            .currentVersion = in.optional<QString>("current_version"),
-            .pinned = in.optional<bool>("pinned"),
-        };
+    BrewOutdatedItemDTO item;
+    bool hasName = false;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "name") {
+            item.name = in.requiredString(value).value_or(QString());
+            hasName = true;
+        } else if (key == "installed_versions") {
+            item.installedVersions
+                = in.takeNull(value) ? std::nullopt : std::optional(FlexibleStringList::read(in, value));
+        } else if (key == "current_version") {
+            item.currentVersion = in.string(value);
+        } else if (key == "pinned") {
+            item.pinned = in.boolean(value);
+        } else {
+            in.skip(value);
+        }
     });
+    if (!hasName)
+        in.failMissing("name");
+    return item;
 }
 
-TruneJsonResult<BrewOutdatedResponseDTO> TruneJsonCoding<BrewOutdatedResponseDTO>::decode(const QJsonValue& json)
+BrewOutdatedResponseDTO BrewOutdatedResponseDTO::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    return TruneJsonObjectReader::read<BrewOutdatedResponseDTO>(json, [](TruneJsonObjectReader& in) {
-        using Items = std::vector<BrewOutdatedItemDTO>;
-        return BrewOutdatedResponseDTO{
-            .formulae = in.optional<Items>("formulae").value_or(Items{}),
-            .casks = in.optional<Items>("casks").value_or(Items{}),
-        };
+    using Items = std::vector<BrewOutdatedItemDTO>;
+    BrewOutdatedResponseDTO response;
+    in.object(json, [&](std::string_view key, BrewJsonValue& value) {
+        if (key == "formulae")
+            response.formulae = in.list<BrewOutdatedItemDTO>(value).value_or(Items{});
+        else if (key == "casks")
+            response.casks = in.list<BrewOutdatedItemDTO>(value).value_or(Items{});
+        else
+            in.skip(value);
     });
-}
-
-namespace {
-
-constexpr BrewJsonField outdatedItemFields[] = {{"name"}, {"installed_versions"}, {"current_version"}, {"pinned"}};
-constexpr BrewJsonShape outdatedItemShape{outdatedItemFields};
-
-constexpr BrewJsonField outdatedResponseFields[] = {{"formulae", &outdatedItemShape}, {"casks", &outdatedItemShape}};
-constexpr BrewJsonShape outdatedResponseShape{outdatedResponseFields};
-
-} // namespace
-
-const BrewJsonShape& brewOutdatedResponseShape()
-{
-    return outdatedResponseShape;
+    return response;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/homebrew/BrewJsonShape.h"
+#include "core/homebrew/BrewJsonReader.h"
 #include "core/homebrew/FlexibleStringList.h"
-#include "kit/platform/TruneJson.h"
 
 #include <QString>
 
@@ -17,20 +16,13 @@ struct BrewOutdatedItemDTO {
     std::optional<FlexibleStringList> installedVersions;
     std::optional<QString> currentVersion;
     std::optional<bool> pinned;
+
+    static BrewOutdatedItemDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
 
 struct BrewOutdatedResponseDTO {
     std::vector<BrewOutdatedItemDTO> formulae;
     std::vector<BrewOutdatedItemDTO> casks;
-};
 
-template <> struct TruneJsonCoding<BrewOutdatedItemDTO> {
-    static TruneJsonResult<BrewOutdatedItemDTO> decode(const QJsonValue& json);
+    static BrewOutdatedResponseDTO read(BrewJsonReader& in, BrewJsonValue& json);
 };
-
-template <> struct TruneJsonCoding<BrewOutdatedResponseDTO> {
-    static TruneJsonResult<BrewOutdatedResponseDTO> decode(const QJsonValue& json);
-};
-
-// The keys of the document that the decoding above reads; parsing keeps nothing else.
-const BrewJsonShape& brewOutdatedResponseShape();

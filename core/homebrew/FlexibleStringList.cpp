@@ -9,19 +9,29 @@ std::optional<QString> FlexibleStringList::firstNonEmpty() const
     return std::nullopt;
 }
 
-TruneJsonResult<FlexibleStringList> TruneJsonCoding<FlexibleStringList>::decode(const QJsonValue& json)
+FlexibleStringList FlexibleStringList::read(BrewJsonReader& in, BrewJsonValue& json)
 {
-    if (json.isString())
-        return FlexibleStringList{{json.toString()}};
-    if (!json.isArray())
-        return FlexibleStringList{};
-    const QJsonArray array = json.toArray();
-    QStringList values;
-    values.reserve(array.size());
-    for (const QJsonValue element : array) {
-        if (!element.isString())
-            return FlexibleStringList{};
-        values.append(element.toString());
+    using simdjson::ondemand::json_type;
+    const std::optional<json_type> type = in.typeOf(json);
+    if (type == json_type::string) {
+        if (std::optional<QString> value = in.string(json))
+            return FlexibleStringList{{*value}};
+        return {};
     }
-    return FlexibleStringList{values};
+    if (type != json_type::array) {
+        in.skip(json);
+        return {};
+    }
+    QStringList values;
+    bool allStrings = true;
+    in.array(json, [&](BrewJsonValue& element) {
+        if (allStrings && in.typeOf(element) == json_type::string) {
+            values.append(in.string(element).value_or(QString()));
+            in.charge(qint64(sizeof(QString)));
+        } else {
+            allStrings = false;
+            in.skip(element);
+        }
+    });
+    return allStrings ? FlexibleStringList{values} : FlexibleStringList{};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/platform/TruneJson.h"
+#include "core/homebrew/BrewJsonReader.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,9 +15,7 @@ struct FlexibleStringList {
     // The first value that is not blank, as written (untrimmed).
     std::optional<QString> firstNonEmpty() const;
 
-    bool operator==(const FlexibleStringList&) const = default;
-};
+    static FlexibleStringList read(BrewJsonReader& in, BrewJsonValue& json);
 
-template <> struct TruneJsonCoding<FlexibleStringList> {
-    static TruneJsonResult<FlexibleStringList> decode(const QJsonValue& json);
+    bool operator==(const FlexibleStringList&) const = default;
 };

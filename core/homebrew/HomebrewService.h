@@ -144,7 +144,8 @@ enum class BrewOutput {
     // of 64 MiB: past it brew is stopped and the run fails with outputTooLarge.
     read,
     // Kept whole as `read`, up to 256 MiB: the document of every installed package grows by
-    // about 6.5 KB a package (77 MB for 12,000); the limit still stops a runaway brew.
+    // about 6.5 KB a package (77 MB for 12,000); the limit still stops a runaway brew. Reading
+    // it takes at most BrewJsonLimits' budget besides the text, so the two stay below a gigabyte.
     largeDocument,
 };
 

@@ -3,6 +3,7 @@
 #include "core/homebrew/BrewInfoResponseDTO.h"
 #include "core/homebrew/BrewOutdatedResponseDTO.h"
 #include "core/homebrew/HomebrewCanonicalOrder.h"
+#include "kit/foundation/TruneProcessError.h"
 
 #include <QHash>
 
@@ -83,6 +84,19 @@ std::vector<HomebrewOutdatedEntry> outdatedEntries(const std::vector<BrewOutdate
     return entries;
 }
 
+// One of brew's documents read into `Response`; the reader is gone, and with it the parser's index
+// of the text, before the caller makes its items.
+template <typename Response>
+TruneJsonResult<Response> readBrewDocument(QByteArray json, const HomebrewService::Cancellation& cancellation)
+{
+    BrewJsonReader reader(BrewJsonLimits{.stop = cancellation.get()});
+    Response response;
+    if (const std::optional<TruneJsonError> error
+        = reader.read(std::move(json), [&](BrewJsonValue& root) { response = Response::read(reader, root); }))
+        return std::unexpected(*error);
+    return response;
+}
+
 using OutdatedLookup = QHash<QString, const HomebrewOutdatedEntry*>;
 
 // Homebrew prints each name once; should a list ever repeat one (or differ only in case), the
@@ -122,11 +136,12 @@ void applyOutdatedState(HomebrewItem& item, const OutdatedLookup& lookup, bool t
 
 // The outdated list only refines the installed one: when brew outdated fails, prints nothing or
 // prints something unreadable, the flags of brew info stand.
-std::optional<HomebrewOutdatedSnapshot> usableOutdatedList(const TruneProcessResult& run)
+std::optional<HomebrewOutdatedSnapshot> usableOutdatedList(
+    const TruneProcessResult& run, const HomebrewService::Cancellation& cancellation)
 {
     if (run.exitCode != 0 || run.stdout.isEmpty())
         return std::nullopt;
-    TruneJsonResult<HomebrewOutdatedSnapshot> snapshot = HomebrewService::parseOutdatedJSON(run.stdout);
+    TruneJsonResult<HomebrewOutdatedSnapshot> snapshot = HomebrewService::parseOutdatedJSON(run.stdout, cancellation);
     if (!snapshot)
         return std::nullopt;
     return std::move(*snapshot);
@@ -150,24 +165,28 @@ std::expected<std::vector<HomebrewItem>, HomebrewCommandError> fetchInstalledAnd
         return std::unexpected(info.error());
     if (const CommandResult success = requireSuccess(*info); !success)
         return std::unexpected(success.error());
-    const TruneJsonResult<HomebrewInstalledSnapshot> installed = parseInstalledInfoJSON(std::move(info->stdout));
-    if (!installed)
+    const TruneJsonResult<HomebrewInstalledSnapshot> installed
+        = parseInstalledInfoJSON(std::move(info->stdout), cancellation);
+    if (!installed) {
+        if (cancellation && cancellation->isCancelled())
+            return std::unexpected(TruneProcessRunError{TruneProcessError::cancelled()});
         return std::unexpected(installed.error());
+    }
 
     const auto outdated = runBrew(*brew, {QStringLiteral("outdated"), QStringLiteral("--json=v2")}, environment,
         BrewOutput::read, cancellation, {});
     if (!outdated)
         return std::unexpected(outdated.error());
-    const std::optional<HomebrewOutdatedSnapshot> outdatedSnapshot = usableOutdatedList(*outdated);
+    const std::optional<HomebrewOutdatedSnapshot> outdatedSnapshot = usableOutdatedList(*outdated, cancellation);
+    if (!outdatedSnapshot && cancellation && cancellation->isCancelled())
+        return std::unexpected(TruneProcessRunError{TruneProcessError::cancelled()});
     return merge(*installed, outdatedSnapshot.value_or(HomebrewOutdatedSnapshot{}), outdatedSnapshot.has_value());
 }
 
-TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(QByteArray json)
+TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(QByteArray json, const Cancellation& cancellation)
 {
-    const TruneJsonResult<QJsonValue> document = parseBrewJson(std::move(json), brewInfoResponseShape());
-    if (!document)
-        return std::unexpected(document.error());
-    const TruneJsonResult<BrewInfoResponseDTO> response = truneJsonDecode<BrewInfoResponseDTO>(*document);
+    const TruneJsonResult<BrewInfoResponseDTO> response
+        = readBrewDocument<BrewInfoResponseDTO>(std::move(json), cancellation);
     if (!response)
         return std::unexpected(response.error());
     HomebrewInstalledSnapshot snapshot;
@@ -180,12 +199,10 @@ TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(QByteArray jso
     return snapshot;
 }
 
-TruneJsonResult<HomebrewOutdatedSnapshot> parseOutdatedJSON(const QByteArray& json)
+TruneJsonResult<HomebrewOutdatedSnapshot> parseOutdatedJSON(QByteArray json, const Cancellation& cancellation)
 {
-    const TruneJsonResult<QJsonValue> document = parseBrewJson(json, brewOutdatedResponseShape());
-    if (!document)
-        return std::unexpected(document.error());
-    const TruneJsonResult<BrewOutdatedResponseDTO> response = truneJsonDecode<BrewOutdatedResponseDTO>(*document);
+    const TruneJsonResult<BrewOutdatedResponseDTO> response
+        = readBrewDocument<BrewOutdatedResponseDTO>(std::move(json), cancellation);
     if (!response)
         return std::unexpected(response.error());
     return HomebrewOutdatedSnapshot{

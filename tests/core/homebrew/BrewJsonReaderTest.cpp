@@ -1,0 +1,175 @@
+#include "core/homebrew/BrewJsonReader.h"
+#include "core/homebrew/HomebrewState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A value nested `levels` deep in arrays.
+QByteArray nestedArrays(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
+}
+
+// The names of the formulae `document` gives, or its error.
+QString formulaNamesOf(const QByteArray& document)
+{
+    const auto snapshot = HomebrewService::parseInstalledInfoJSON(document);
+    if (!snapshot)
+        return u"error: "_s + snapshot.error().description();
+    QStringList names;
+    for (const HomebrewItem& item : snapshot->formulae)
+        names.append(item.name);
+    return names.join(u'|');
+}
+
+TEST(BrewJsonReaderTest, StringsKeysAndWhiteSpaceReadAsWritten)
+{
+    const struct {
+        const char* document;
+        const char* names;
+    } rows[] = {
+        {R"({"formulae": [{"name": "old"}, {"name": "a", "name": "b"}]})", "old|b"},
+        {R"({"formulae": [{"name": "\u00e9\ud83d\ude00\n\/\t"}]})", "\xc3\xa9\xf0\x9f\x98\x80\n/\t"},
+        {"\r\n{ \"formulae\" :\t[ { \"name\" : \" a \\\" , b \\\\\" } ]\n}\n", " a \" , b \\"},
+        {R"({"formulae": [{"na\u006de": "escaped key"}]})", "escaped key"},
+        {R"({"formulae": [{"name": "x", "versions": {"stable": "1"}, "caveats": [1, -2.5e3, true, null, {}]}]})", "x"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(formulaNamesOf(row.document), QString::fromUtf8(row.names)) << row.document;
+}
+
+// The parts that are not read are still checked: a fault anywhere fails the whole text, before
+// any fault of a value's type.
+TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
+{
+    const QByteArray faults[] = {
+        "",
+        "   ",
+        R"({"formulae": [{"name": "wget"}])",
+        R"({"formulae": [], "caveats": [1, ]})",
+        R"({"formulae": [], "caveats": "\q"})",
+        R"({"formulae": [], "caveats": "\ud83d"})",
+        R"({"formulae": [], "caveats": "\udc00"})",
+        R"({"formulae": [], "caveats": "\ud800\u0041"})",
+        R"({"formulae": [], "caveats": "\u12g4"})",
+        R"({"formulae": [], "caveats": nul})",
+        R"({"formulae": [], "caveats": tru})",
+        R"({"formulae": [], "caveats": 01})",
+        R"({"formulae": [], "caveats": NaN})",
+        R"({"formulae": [], "caveats": "tab	inside"})",
+        "{\"formulae\": [], \"caveats\": \"\xff\xfe\"}",
+        R"({"formulae": [], "caveats": {"a" 1}})",
+        R"({"formulae": [], "caveats": 1,})",
+        R"({"formulae": []} {"casks": []})",
+        R"({"formulae": []} trailing)",
+        R"({"formulae": []}])",
+        R"({"formulae": [], "caveats": [1 2]})",
+        R"({"formulae": [], "caveats": tr ue})",
+        R"({"formulae": [], "caveats": "a" "b"})",
+        // A string taken for a key in a list, and brackets that close the wrong list, where
+        // nothing is read.
+        R"({"formulae":[{"name":"a"}],"casks":[],"x":["":}]})",
+        R"({"formulae":[{"name":"a"}],"x":["a":]]})",
+        R"({"formulae":[{"name":"a"}],"x":["a":true}]})",
+        R"({"formulae":[{"name":"a"}],"x":["":null] ]})",
+        R"({"formulae":[{"name":"a","caveats":["":]]}]})",
+        R"({"formulae":[{"name":"a"}],"x":{"a":"b" "c":1}})",
+        R"({"formulae":[{"name":"a", "z": {"\q": 1}}]})",
+        R"({"formulae":[{"name":"a"}], "casks": [{"token": "t", "artifacts": [{"app": ["A.app" : 1]}]}]})",
+        // A wrong type before a syntax error: the syntax error counts.
+        R"({"formulae": [{"name": 7}], "x": [}})",
+        R"([] x)",
+        // A document of one scalar with letters or digits run on.
+        "false4",
+        "truex",
+        "null0",
+        "12a",
+        "-01",
+        "{\"formulae\": [], \"caveats\": " + nestedArrays(1100) + "}",
+        "{\"casks\": [{\"token\": \"t\", \"artifacts\": " + nestedArrays(1100) + "}]}",
+    };
+    for (const QByteArray& fault : faults) {
+        const auto parsed = HomebrewService::parseInstalledInfoJSON(fault);
+        ASSERT_FALSE(parsed.has_value()) << fault.left(120).toStdString();
+        EXPECT_TRUE(parsed.error().keyPath.isEmpty()) << fault.left(120).toStdString();
+        EXPECT_TRUE(parsed.error().reason.startsWith(QLatin1String("invalid JSON")))
+            << fault.left(120).toStdString() << ": " << parsed.error().reason.toStdString();
+    }
+}
+
+TEST(BrewJsonReaderTest, DeepNestingWithinTheLimitIsRead)
+{
+    EXPECT_EQ(formulaNamesOf("{\"formulae\": [{\"name\": \"a\"}], \"caveats\": " + nestedArrays(990) + "}"), u"a"_s);
+}
+
+// A value of the wrong type fails where it stands, whatever it holds.
+TEST(BrewJsonReaderTest, AWrongTypeFailsWithItsKeyPath)
+{
+    const struct {
+        QByteArray document;
+        QString error;
+    } rows[] = {
+        {R"({"formulae": [{"name": "a", "desc": {"z": 1, "y": 2, "x": [3]}}]})",
+            u"formulae[0].desc: expected string, found object"_s},
+        {R"({"formulae": [{"name": "a", "versions": [1, 2]}]})",
+            u"formulae[0].versions: expected object, found array"_s},
+        {R"({"formulae": [{"name": "a"}, {"name": "b", "installed": [{"version": "1"}, 5]}]})",
+            u"formulae[1].installed[1]: expected object, found number"_s},
+        {R"({"formulae": [{"name": null}]})", u"formulae[0].name: expected string, found null"_s},
+        {R"({"formulae": [{"desc": "no name"}]})", u"formulae[0].name: required key is missing"_s},
+        {R"({"casks": [{"token": "t", "name": ["A", null]}]})", u"casks[0].name[1]: expected string, found null"_s},
+        {R"({"formulae": "none"})", u"formulae: expected array, found string"_s},
+        {R"([])", u"expected object, found array"_s},
+        {R"("text")", u"expected object, found string"_s},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(formulaNamesOf(row.document), u"error: "_s + row.error) << row.document.toStdString();
+}
+
+// The records a document makes are counted against a budget; the parser's index of the text too.
+TEST(BrewJsonReaderTest, ADocumentPastTheBudgetFailsAsTooLarge)
+{
+    QByteArray manyFormulae = R"({"formulae": [)";
+    for (int i = 0; i < 200; ++i)
+        manyFormulae += (i ? "," : "") + QByteArray(R"({"name": "formula-)") + QByteArray::number(i) + R"("})";
+    manyFormulae += "]}";
+    const QByteArray manyCommas = R"({"formulae": [], "x": [)" + QByteArray(4000, '0').replace("0", "0,") + "0]}";
+
+    const auto readWithBudget = [](const QByteArray& document, qint64 budget) {
+        BrewJsonReader reader(BrewJsonLimits{.budget = budget});
+        return reader.read(document, [&](BrewJsonValue& root) { reader.skip(root); });
+    };
+    const auto readFormulae = [](const QByteArray& document, qint64 budget) {
+        BrewJsonReader reader(BrewJsonLimits{.budget = budget});
+        return reader.read(document, [&](BrewJsonValue& root) {
+            reader.object(root, [&](std::string_view, BrewJsonValue& value) {
+                reader.array(value, [&](BrewJsonValue& formula) {
+                    reader.object(formula, [&](std::string_view, BrewJsonValue& name) { reader.string(name); });
+                });
+            });
+        });
+    };
+    EXPECT_EQ(readFormulae(manyFormulae, 64 * 1024), std::nullopt);
+    EXPECT_EQ(readFormulae(manyFormulae, 16 * 1024), (TruneJsonError{{}, u"document too large to read"_s}));
+    EXPECT_EQ(readWithBudget(manyCommas, 128 * 1024), std::nullopt);
+    EXPECT_EQ(readWithBudget(manyCommas, 16 * 1024), (TruneJsonError{{}, u"document too large to read"_s}));
+}
+
+TEST(BrewJsonReaderTest, ACancelledTokenStopsTheReading)
+{
+    const auto cancellation = std::make_shared<TruneProcessCancellation>();
+    cancellation->cancel();
+    const QByteArray document = R"({"formulae": [{"name": "a"}]})";
+    const auto installed = HomebrewService::parseInstalledInfoJSON(document, cancellation);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error().reason, u"stopped"_s);
+    EXPECT_FALSE(HomebrewService::parseOutdatedJSON(document, cancellation));
+    EXPECT_TRUE(HomebrewService::parseInstalledInfoJSON(document, std::make_shared<TruneProcessCancellation>()));
+}
+
+} // namespace

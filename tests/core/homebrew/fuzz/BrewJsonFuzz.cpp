@@ -1,0 +1,70 @@
+// libFuzzer target for the reader of brew's JSON documents. Each input is read as the output of
+// `brew info` and of `brew outdated`; besides running clean under the sanitizers, the reading must
+//  - refuse the text as invalid JSON exactly when the strict DOM parser refuses it, and
+//  - fit a budget linear in the input: the records and the parser's index made from n bytes
+//    stay within bytesPerInputByte * n + fixedBytes, so no shape of input makes it balloon.
+// Run it with scripts/fuzz-brew-json.
+
+#include "core/homebrew/BrewInfoResponseDTO.h"
+#include "core/homebrew/BrewOutdatedResponseDTO.h"
+
+#include <simdjson.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr qint64 bytesPerInputByte = 64;
+constexpr qint64 fixedBytes = 4096;
+
+// The nesting the reader allows, given to the DOM parser so both refuse the same depth.
+constexpr size_t maximumDepth = 1000;
+
+bool domAccepts(const std::uint8_t* data, std::size_t size)
+{
+    static simdjson::dom::parser parser = [] {
+        simdjson::dom::parser domParser;
+        if (domParser.allocate(4096, maximumDepth))
+            std::abort();
+        return domParser;
+    }();
+    const simdjson::padded_string text(reinterpret_cast<const char*>(data), size);
+    return parser.parse(text).error() == simdjson::SUCCESS;
+}
+
+template <typename Response> std::optional<TruneJsonError> readAs(const QByteArray& input)
+{
+    BrewJsonReader reader(BrewJsonLimits{.budget = bytesPerInputByte * input.size() + fixedBytes});
+    Response response;
+    return reader.read(input, [&](BrewJsonValue& root) { response = Response::read(reader, root); });
+}
+
+void check(bool condition, const char* what, const std::optional<TruneJsonError>& error)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "%s: %s\n", what, error ? qPrintable(error->description()) : "read without error");
+    std::abort();
+}
+
+template <typename Response> void checkReading(const QByteArray& input, bool isJson)
+{
+    const std::optional<TruneJsonError> error = readAs<Response>(input);
+    const bool refusedAsInvalid = error && error->reason.startsWith(QLatin1String("invalid JSON"));
+    check(refusedAsInvalid != isJson, isJson ? "valid JSON refused as invalid" : "invalid JSON not refused", error);
+    check(!error || error->reason != QLatin1String("document too large to read"), "budget exceeded", error);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const bool isJson = domAccepts(data, size);
+    checkReading<BrewInfoResponseDTO>(input, isJson);
+    checkReading<BrewOutdatedResponseDTO>(input, isJson);
+    return 0;
+}
