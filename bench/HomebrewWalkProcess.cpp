@@ -11,18 +11,69 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-// Everything `brew` prints for `arguments`, with simdjson's padding after it; nullopt when brew
-// cannot be started or fails.
-std::optional<std::vector<char>> brewOutput(const char* brew, std::vector<const char*> arguments)
+// A document read whole, with simdjson's padding after it. Grown with realloc, which moves large
+// blocks by remapping their pages rather than copying them, as a bare reader would.
+class Output final {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    Output(Output&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(other.m_size)
+        , m_capacity(other.m_capacity)
+    {
+    }
+    ~Output() { std::free(m_data); }
+
+    // Reads `descriptor` to its end; false on a read error or when memory runs out.
+    bool readAll(int descriptor)
+    {
+        for (;;) {
+            if (m_capacity - m_size < 65'536 + simdjson::SIMDJSON_PADDING && !grow())
+                return false;
+            const ssize_t got = read(descriptor, m_data + m_size, m_capacity - m_size - simdjson::SIMDJSON_PADDING);
+            if (got == 0)
+                return true;
+            if (got < 0)
+                return false;
+            m_size += static_cast<size_t>(got);
+        }
+    }
+
+    simdjson::padded_string_view view() const { return simdjson::padded_string_view(m_data, m_size, m_capacity); }
+
+private:
+    bool grow()
+    {
+        const size_t capacity = std::max<size_t>(2 * m_capacity, 1 << 20);
+        char* grown = static_cast<char*>(std::realloc(m_data, capacity));
+        if (!grown)
+            return false;
+        m_data = grown;
+        m_capacity = capacity;
+        return true;
+    }
+
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// Everything `brew` prints for `arguments`; nullopt when brew cannot be started or fails.
+std::optional<Output> brewOutput(const char* brew, std::vector<const char*> arguments)
 {
     int output[2];
     if (pipe(output) != 0)
@@ -39,21 +90,12 @@ std::optional<std::vector<char>> brewOutput(const char* brew, std::vector<const 
         = posix_spawn(&child, brew, &actions, nullptr, const_cast<char* const*>(arguments.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(output[1]);
-    std::vector<char> text;
-    size_t used = 0;
-    for (;;) {
-        if (text.size() - used < 65'536 + simdjson::SIMDJSON_PADDING)
-            text.resize(std::max<size_t>(text.size() * 2, 1 << 20));
-        const ssize_t got = read(output[0], text.data() + used, text.size() - used - simdjson::SIMDJSON_PADDING);
-        if (got <= 0)
-            break;
-        used += static_cast<size_t>(got);
-    }
+    Output text;
+    const bool read = text.readAll(output[0]);
     close(output[0]);
     int status = 0;
-    if (started != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (started != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read)
         return std::nullopt;
-    text.resize(used + simdjson::SIMDJSON_PADDING);
     return text;
 }
 
@@ -170,8 +212,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench-homebrew-walk BREW\n");
         return 2;
     }
-    const std::optional<std::vector<char>> info = brewOutput(argv[1], {"info", "--json=v2", "--installed"});
-    const std::optional<std::vector<char>> outdated = brewOutput(argv[1], {"outdated", "--json=v2"});
+    const std::optional<Output> info = brewOutput(argv[1], {"info", "--json=v2", "--installed"});
+    const std::optional<Output> outdated = brewOutput(argv[1], {"outdated", "--json=v2"});
     if (!info || !outdated) {
         std::fprintf(stderr, "brew failed\n");
         return 1;
@@ -179,8 +221,7 @@ int main(int argc, char** argv)
     simdjson::ondemand::parser parser;
     Walk walk;
     try {
-        simdjson::ondemand::document document = parser.iterate(
-            simdjson::padded_string_view(info->data(), info->size() - simdjson::SIMDJSON_PADDING, info->size()));
+        simdjson::ondemand::document document = parser.iterate(info->view());
         for (auto section : document.get_object()) {
             const std::string_view key = section.unescaped_key();
             for (object entry : array(section.value())) {
@@ -190,8 +231,7 @@ int main(int argc, char** argv)
                     walk.cask(entry);
             }
         }
-        simdjson::ondemand::document listed = parser.iterate(simdjson::padded_string_view(
-            outdated->data(), outdated->size() - simdjson::SIMDJSON_PADDING, outdated->size()));
+        simdjson::ondemand::document listed = parser.iterate(outdated->view());
         for (auto section : listed.get_object()) {
             for (object entry : array(section.value()))
                 walk.outdatedEntry(entry);
