@@ -1,41 +1,25 @@
-// Parses a generated appcast feed of about 1 MB (2,000 releases shaped like real ones: titles,
-// dates, versions as elements and as enclosure attributes, release-notes links, CDATA
-// descriptions, delta enclosures) the way the update checker does, in a process of its own
-// (bench-appcast-parse-file), and compares that with a plain parse of the same file by libxml2
-// (`xmllint --noout`): both whole processes, start-up included. The start-up of each on a tiny
-// feed is printed too.
+// Parses generated appcast feeds (releases shaped like real ones: titles, dates, versions as
+// elements and as enclosure attributes, release-notes links, CDATA descriptions, delta enclosures)
+// the way the update checker does, in this process, against a bare libxml2 SAX2 pass over the same
+// bytes: the same parser context and options with handlers that do nothing. The two run one after
+// the other in every round, and the medians are compared. The memory each adds at its peak is
+// measured in forked copies of this process, also in turns.
 //
-//   bench_appcast_parse [--items N] [--runs N]
+//   bench_appcast_parse [--runs N]
 //
-// Prints the best time of each contender over the runs; the last line gives their ratio.
+// Goals, for feeds of 2,000 (about 1.1 MB) and 8,000 releases (about 4.5 MB): our median time at
+// most 1.5 times the bare pass's, our added memory at most twice its.
 #include "bench/BenchSupport.h"
 #include "bench/ProcessMeasurement.h"
+#include "core/sparkle/SparkleAppcastParser.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <optional>
 
 namespace {
-
-struct Options {
-    int items = 2000;
-    int runs = 15;
-};
-
-std::optional<Options> parseOptions(const QStringList& arguments)
-{
-    Options options;
-    if (!readBenchOptions(
-            arguments, {{QLatin1String("--items"), &options.items}, {QLatin1String("--runs"), &options.runs}}))
-        return std::nullopt;
-    return options;
-}
 
 QByteArray number(int value)
 {
@@ -86,54 +70,102 @@ QByteArray appcast(int items)
     return feed + "  </channel>\n</rss>\n";
 }
 
-bool writeFile(const QString& path, const QByteArray& data)
+void ignoreElementStart(
+    void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+void ignoreElementEnd(void*, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+}
+
+void ignoreText(void*, const xmlChar*, int)
+{
+}
+
+void ignoreError(void*, xmlError*)
+{
+}
+
+// libxml2 reading the feed and reporting every element and text to handlers that keep nothing.
+size_t barePass(const QByteArray& feed)
+{
+    xmlParserCtxt* context = xmlCreateMemoryParserCtxt(feed.constData(), int(feed.size()));
+    xmlSAXVersion(context->sax, 2);
+    context->sax->startElementNs = ignoreElementStart;
+    context->sax->endElementNs = ignoreElementEnd;
+    context->sax->characters = ignoreText;
+    context->sax->ignorableWhitespace = ignoreText;
+    context->sax->cdataBlock = ignoreText;
+    context->sax->serror = ignoreError;
+    xmlCtxtUseOptions(context, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlParseDocument(context);
+    const size_t consumed = static_cast<size_t>(xmlByteConsumed(context));
+    xmlFreeDoc(context->myDoc);
+    xmlFreeParserCtxt(context);
+    return consumed;
+}
+
+struct Judged {
+    double anchorMs;
+    double oursMs;
+    double anchorMebibytes;
+    double oursMebibytes;
+};
+
+std::optional<Judged> judge(const QByteArray& feed, int runs)
+{
+    size_t releases = 0;
+    size_t consumed = 0;
+    const std::function<void()> anchor = [&] { consumed = barePass(feed); };
+    const std::function<void()> ours = [&] { releases = SparkleAppcastParser::parseItems(feed).size(); };
+    const std::vector<std::vector<double>> times = interleavedMilliseconds(runs, {anchor, ours});
+    std::vector<double> anchorMemory;
+    std::vector<double> ourMemory;
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<double> anchorAdded = peakAddedMebibytes(anchor);
+        const std::optional<double> oursAdded = peakAddedMebibytes(ours);
+        if (!anchorAdded || !oursAdded)
+            return std::nullopt;
+        anchorMemory.push_back(*anchorAdded);
+        ourMemory.push_back(*oursAdded);
+    }
+    if (releases == 0 || consumed < static_cast<size_t>(feed.size()) / 2)
+        return std::nullopt;
+    const Judged judged{.anchorMs = median(times[0]),
+        .oursMs = median(times[1]),
+        .anchorMebibytes = median(anchorMemory),
+        .oursMebibytes = median(ourMemory)};
+    std::printf("%.2f MB, %zu releases: bare SAX2 pass %.2f ms %.2f MiB, ours %.2f ms %.2f MiB "
+                "(medians of %d interleaved runs, memory of 3)\n",
+        feed.size() / 1e6, releases, judged.anchorMs, judged.anchorMebibytes, judged.oursMs, judged.oursMebibytes,
+        runs);
+    return judged;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const std::optional<Options> options = parseOptions(app.arguments());
-    if (!options) {
-        std::fprintf(stderr, "usage: bench_appcast_parse [--items N] [--runs N]\n");
+    int runs = 21;
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    if (!readBenchOptions(arguments, {{QLatin1String("--runs"), &runs}})) {
+        std::fprintf(stderr, "usage: bench_appcast_parse [--runs N]\n");
         return 2;
     }
-    const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-    if (xmllint.isEmpty()) {
-        std::fprintf(stderr, "xmllint not found (Debian package libxml2-utils)\n");
+    xmlInitParser();
+    const std::optional<Judged> small = judge(appcast(2'000), runs);
+    const std::optional<Judged> large = judge(appcast(8'000), runs);
+    if (!small || !large) {
+        std::fprintf(stderr, "a parse of the generated feed failed\n");
         return 1;
     }
-    QTemporaryDir folder;
-    const QByteArray feed = appcast(options->items);
-    const QString feedFile = folder.filePath(QStringLiteral("appcast.xml"));
-    const QString tinyFile = folder.filePath(QStringLiteral("tiny.xml"));
-    if (!folder.isValid() || !writeFile(feedFile, feed) || !writeFile(tinyFile, "<rss/>\n")) {
-        std::fprintf(stderr, "cannot write the feed to a temporary folder\n");
-        return 1;
-    }
-    const QString parser = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-appcast-parse-file");
-    const QStringList xmllintFeed{QStringLiteral("--noout"), feedFile};
-    const std::optional<ProcessMeasurement> ours = bestOfProcessRuns(options->runs, parser, {feedFile});
-    const std::optional<ProcessMeasurement> libxml2 = bestOfProcessRuns(options->runs, xmllint, xmllintFeed);
-    const std::optional<ProcessMeasurement> ourStart = bestOfProcessRuns(options->runs, parser, {tinyFile});
-    const std::optional<ProcessMeasurement> libxml2Start
-        = bestOfProcessRuns(options->runs, xmllint, {QStringLiteral("--noout"), tinyFile});
-    if (!ours || !libxml2 || !ourStart || !libxml2Start) {
-        std::fprintf(stderr, "%s failed on the generated feed\n", ours && ourStart ? "xmllint" : "the parser");
-        return 1;
-    }
-
-    std::printf("appcast: %d items, %.2f MB; best of %d runs, whole processes\n", options->items, feed.size() / 1e6,
-        options->runs);
-    std::printf(
-        "ours (bench-appcast-parse-file): %8.2f ms, on <rss/> %8.2f ms\n", ours->milliseconds, ourStart->milliseconds);
-    std::printf("xmllint --noout:                 %8.2f ms, on <rss/> %8.2f ms\n", libxml2->milliseconds,
-        libxml2Start->milliseconds);
-    std::printf("anchor xmllint --noout %.2f ms, ours %.2f ms, ratio %.2f\n", libxml2->milliseconds, ours->milliseconds,
-        ours->milliseconds / libxml2->milliseconds);
-    return 0;
+    BenchGoals goals;
+    goals.atMost("appcast_time_1mb", small->oursMs / small->anchorMs, 1.5);
+    goals.atMost("appcast_time_4mb", large->oursMs / large->anchorMs, 1.5);
+    goals.atMost("appcast_memory_1mb", small->oursMebibytes / small->anchorMebibytes, 2.0);
+    goals.atMost("appcast_memory_4mb", large->oursMebibytes / large->anchorMebibytes, 2.0);
+    return goals.finish();
 }

@@ -1,28 +1,33 @@
-// Scrolling the Apps tab's list of 2,000 apps with the wheel in the real studio window, under an
-// X server of its own: each wheel step is timed from the wheel event until the window's frame it
-// brings is painted and flushed, the whole window's frame and not only the list's part. A plain
-// QListView of the same names, scrolled by the same steps in a window of the same size, is shown
-// beside it. A plain program.
+// Scrolling the Apps tab's list of 2,000 apps with the mouse wheel in the studio window as the
+// program shows it (the program's own window, menu bar and style), under an X server of its own.
+// The apps are bundles in a temporary home, each with an icon of its own, found by the view
+// model's own scan. Beside it stands a plain QListView of the same names and icons. Wheel steps
+// go through the X server (XTest) to one window and then the other, in turns; each is timed from
+// the moment it is sent until the window's last frame it brings has been painted and flushed.
 //
 //   bench_apps_scroll [--steps N]
 //
-// Goal: the 90th percentile of our frames under 4 ms; the ratio is that figure over 4 ms.
+// Goal: the 90th percentile of our steps at most the plain list's.
+#include "app/TruneUpdateApp.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
-#include "app/views/shell/MainUpdateStudioView.h"
 #include "bench/BenchSupport.h"
-#include "bench/ManyApps.h"
-#include "kit/ui/TruneProductPalette.h"
-#include "tests/app/StudioTestAccess.h"
+#include "kit/ui/TruneApplicationStyle.h"
+#include "kit/ui/TruneImagePlugins.h"
 #include "tests/app/StudioTestHome.h"
+#include "tests/support/BundleMaker.h"
+#include "tests/support/IcnsMaker.h"
 #include "tests/support/PrivateXServer.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QMainWindow>
-#include <QStringListModel>
-#include <QWheelEvent>
+#include <QPainter>
+#include <QStandardItemModel>
 #include <QWindow>
 
+#include <dlfcn.h>
+
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,26 +36,98 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int appCount = 2'000;
-constexpr double frameBudgetMs = 4;
-const QSize windowSize(1240, 780);
+constexpr int rowIconEdge = 34;
 
-// Times the frames of one window: from start() until each of its update requests (the paint of
-// everything dirty and the flush to the screen) has been handled.
+// Pointer input as the X server's test extension makes it: the same events a mouse gives. The
+// libraries are opened at run time, since their headers are not part of the build.
+class XTestPointer final {
+public:
+    explicit XTestPointer(const std::string& display)
+    {
+        m_x11 = dlopen("libX11.so.6", RTLD_NOW);
+        m_xtest = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!m_x11 || !m_xtest)
+            return;
+        const auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(m_x11, "XOpenDisplay"));
+        m_sync = reinterpret_cast<int (*)(void*, int)>(dlsym(m_x11, "XSync"));
+        m_close = reinterpret_cast<int (*)(void*)>(dlsym(m_x11, "XCloseDisplay"));
+        m_button
+            = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(m_xtest, "XTestFakeButtonEvent"));
+        m_motion
+            = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(m_xtest, "XTestFakeMotionEvent"));
+        if (open && m_sync && m_close && m_button && m_motion)
+            m_display = open(display.c_str());
+    }
+    ~XTestPointer()
+    {
+        if (m_display)
+            m_close(m_display);
+    }
+    XTestPointer(const XTestPointer&) = delete;
+    XTestPointer& operator=(const XTestPointer&) = delete;
+
+    bool isReady() const { return m_display != nullptr; }
+
+    void moveTo(QPoint global)
+    {
+        m_motion(m_display, -1, global.x(), global.y(), 0);
+        m_sync(m_display, 0);
+    }
+
+    // One notch of the wheel: away from the user scrolls down.
+    void turnWheel(bool down)
+    {
+        const unsigned button = down ? 5 : 4;
+        m_button(m_display, button, 1, 0);
+        m_button(m_display, button, 0, 0);
+        m_sync(m_display, 0);
+    }
+
+private:
+    void* m_x11 = nullptr;
+    void* m_xtest = nullptr;
+    void* m_display = nullptr;
+    int (*m_sync)(void*, int) = nullptr;
+    int (*m_close)(void*) = nullptr;
+    int (*m_button)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*m_motion)(void*, int, int, int, unsigned long) = nullptr;
+};
+
+// Watches one window for its frames (each handled update request paints everything dirty and
+// flushes it to the screen) and its list for wheel events.
 class FrameClock final : public QObject {
 public:
-    explicit FrameClock(QWidget& window) { window.installEventFilter(this); }
-
-    void start()
+    FrameClock(QWidget& window, QAbstractScrollArea& list)
+        : m_list(list)
     {
+        window.installEventFilter(this);
+        list.viewport()->installEventFilter(this);
+    }
+
+    QPoint listCentre() const { return m_list.viewport()->mapToGlobal(m_list.viewport()->rect().center()); }
+
+    // Milliseconds from the wheel notch sent until its last frame; none when the notch never
+    // arrived.
+    std::optional<double> timeNotch(XTestPointer& pointer, bool down)
+    {
+        m_wheels = 0;
         m_frames = 0;
         m_timer.start();
+        pointer.turnWheel(down);
+        while (m_wheels == 0 && m_timer.elapsed() < 5'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        if (m_wheels == 0 || m_frames == 0)
+            return std::nullopt;
+        return static_cast<double>(m_lastFrameEnd) / 1e6;
     }
-    int frames() const { return m_frames; }
-    double lastFrameEndMs() const { return static_cast<double>(m_lastFrameEnd) / 1e6; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Wheel)
+            ++m_wheels;
         if (event->type() != QEvent::UpdateRequest || m_delivering)
             return false;
         m_delivering = true;
@@ -62,85 +139,57 @@ protected:
     }
 
 private:
+    QAbstractScrollArea& m_list;
     QElapsedTimer m_timer;
     qint64 m_lastFrameEnd = 0;
     int m_frames = 0;
+    int m_wheels = 0;
     bool m_delivering = false;
 };
 
-struct ScrollFigures {
-    std::vector<double> frameMs; // one a wheel step: until its last frame was painted
-    int frames = 0;
-};
+QString appName(int index)
+{
+    return u"Application %1"_s.arg(index, 4, 10, QLatin1Char('0'));
+}
+
+// A tile of its own colour with a mark placed by the index, as app icons differ.
+QImage appIcon(int index, int edge)
+{
+    QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(edge / 128.0, edge / 128.0);
+    QLinearGradient tile(0, 0, 0, 128);
+    tile.setColorAt(0, QColor::fromHsv(index * 37 % 360, 150, 230));
+    tile.setColorAt(1, QColor::fromHsv((index * 37 + 60) % 360, 200, 150));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tile);
+    painter.drawRoundedRect(QRectF(6, 6, 116, 116), 26, 26);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawEllipse(QPointF(40 + index % 5 * 12, 40 + index / 5 % 5 * 12), 22, 22);
+    return image;
+}
+
+// Bundles with Info.plist, executable and icon, as the scan meets them on a user's disk.
+void makeApps(const QString& applications)
+{
+    for (int index = 0; index < appCount; ++index) {
+        const QString bundle = BundleMaker::makeAppBundle(applications + u'/' + appName(index) + u".app"_s,
+            {.info = QVariantMap{{u"CFBundleName"_s, appName(index)},
+                 {u"CFBundleIdentifier"_s, u"com.example.app%1"_s.arg(index)},
+                 {u"CFBundleShortVersionString"_s, u"1.%1.0"_s.arg(index % 17)}, {u"CFBundleVersion"_s, u"100"_s},
+                 {u"CFBundleIconFile"_s, u"AppIcon"_s}},
+                .executableName = u"App"_s});
+        BundleMaker::writeFile(bundle + u"/Contents/Resources/AppIcon.icns"_s,
+            IcnsMaker::icns({appIcon(index, 32), appIcon(index, 64), appIcon(index, 128), appIcon(index, 256)}));
+    }
+}
 
 void waitUntilExposed(QWidget& window)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    for (int turn = 0; turn < 20; ++turn)
-        QCoreApplication::processEvents();
-}
-
-void turnWheel(QWidget& viewport, int steps)
-{
-    const QPointF inside(viewport.width() / 2.0, viewport.height() / 2.0);
-    QWheelEvent wheel(inside, viewport.mapToGlobal(inside), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
-        Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&viewport, &wheel);
-}
-
-// `steps` wheel steps down and as many back up, each one's frames painted before the next.
-ScrollFigures scroll(QWidget& window, QListView& list, int steps)
-{
-    FrameClock clock(window);
-    ScrollFigures figures;
-    for (int step = 0; step < 2 * steps; ++step) {
-        clock.start();
-        turnWheel(*list.viewport(), step < steps ? 1 : -1);
-        for (int turn = 0; turn < 4; ++turn)
-            QCoreApplication::processEvents();
-        if (clock.frames() > 0)
-            figures.frameMs.push_back(clock.lastFrameEndMs());
-        figures.frames += clock.frames();
-    }
-    return figures;
-}
-
-ScrollFigures scrollTheStudio(int steps)
-{
-    StudioTestHome home;
-    UpdateStudioViewModel viewModel(home.environment());
-    viewModel.setLanguage(TruneLanguage::en);
-    viewModel.setSelectedTab(UpdateStudioTab::updates);
-    if (!waitForFirstRefresh(viewModel))
-        return {};
-    StudioTestAccess::publishInstalledApps(viewModel, manyInstalledApps(appCount));
-    QMainWindow window;
-    window.setWindowTitle(u"TruneUpdate — by Quorvane"_s);
-    window.setCentralWidget(new MainUpdateStudioView(viewModel, accentColor(TruneProductPalette::deepEmerald)));
-    window.resize(windowSize);
-    window.show();
-    waitUntilExposed(window);
-    auto* list = window.findChild<QListView*>(u"appsList"_s);
-    if (!list || !list->isVisible())
-        return {};
-    return scroll(window, *list, steps);
-}
-
-ScrollFigures scrollAPlainList(int steps)
-{
-    QStringList names;
-    for (const InstalledAppRecord& app : manyInstalledApps(appCount))
-        names.append(app.name);
-    QStringListModel model(names);
-    QListView list;
-    list.setModel(&model);
-    list.resize(windowSize);
-    list.show();
-    waitUntilExposed(list);
-    return scroll(list, list, steps);
+    waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    settle();
 }
 
 double percentile90(std::vector<double> values)
@@ -156,19 +205,16 @@ void useDisplay(const std::string& display)
     ::unsetenv("WAYLAND_DISPLAY");
 }
 
-void printFigures(const char* what, const ScrollFigures& figures)
-{
-    const auto over = std::ranges::count_if(figures.frameMs, [](double ms) { return ms > frameBudgetMs; });
-    std::printf("%s: %.2f frames a wheel step, median %.2f ms, p90 %.2f ms, %lld of %zu steps over %.0f ms\n", what,
-        static_cast<double>(figures.frames) / static_cast<double>(figures.frameMs.size()), median(figures.frameMs),
-        percentile90(figures.frameMs), static_cast<long long>(over), figures.frameMs.size(), frameBudgetMs);
-}
+struct Contender {
+    FrameClock* clock;
+    std::vector<double> stepMs;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const PrivateXServer server({.screen = "1920x1080x24"});
+    const PrivateXServer server({.screen = "2560x1080x24"});
     if (server.display().empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
@@ -180,15 +226,73 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_apps_scroll [--steps N]\n");
         return 2;
     }
-    const ScrollFigures plain = scrollAPlainList(steps);
-    const ScrollFigures ours = scrollTheStudio(steps);
-    if (plain.frameMs.empty() || ours.frameMs.empty()) {
-        std::fprintf(stderr, "a window painted no frame\n");
+    XTestPointer pointer(server.display());
+    if (!pointer.isReady()) {
+        std::fprintf(stderr, "the X test extension could not be reached (libX11, libXtst)\n");
         return 1;
     }
-    std::printf("%d apps, %d wheel steps down and up\n", appCount, steps);
-    printFigures("plain QListView of the names", plain);
-    printFigures("ours studio window, Apps tab", ours);
-    std::printf("ratio %.2f\n", percentile90(ours.frameMs) / frameBudgetMs);
-    return 0;
+    QCoreApplication::setOrganizationName(u"Quorvane"_s);
+    QCoreApplication::setApplicationName(u"TruneUpdate"_s);
+    truneApplyStudioApplicationStyle();
+    TruneImagePlugins::loadInBackground().wait();
+
+    StudioTestHome home;
+    makeApps(home.applications());
+    TruneUpdateApp program(home.environment());
+    UpdateStudioViewModel& viewModel = program.viewModel();
+    viewModel.setLanguage(TruneLanguage::en);
+    viewModel.setSelectedTab(UpdateStudioTab::updates);
+    program.openStudio();
+    QMainWindow& studio = program.studioWindow();
+    studio.move(1300, 100);
+    if (!waitForFirstRefresh(viewModel) || !waitForStudioWork()
+        || viewModel.state().installedApps.size() != static_cast<size_t>(appCount)) {
+        std::fprintf(stderr, "the scan did not find the %d apps\n", appCount);
+        return 1;
+    }
+    waitUntilExposed(studio);
+    auto* ourList = studio.findChild<QListView*>(u"appsList"_s);
+    if (!ourList || !ourList->isVisible()) {
+        std::fprintf(stderr, "the studio shows no Apps list\n");
+        return 1;
+    }
+
+    QStandardItemModel plainModel;
+    for (int index = 0; index < appCount; ++index)
+        plainModel.appendRow(new QStandardItem(QIcon(QPixmap::fromImage(appIcon(index, 128))), appName(index)));
+    QListView plainList;
+    plainList.setModel(&plainModel);
+    plainList.setIconSize(QSize(rowIconEdge, rowIconEdge));
+    plainList.setGeometry(
+        20, 100, TruneUpdateApp::studioDefaultSize.width(), TruneUpdateApp::studioDefaultSize.height());
+    plainList.show();
+    waitUntilExposed(plainList);
+
+    FrameClock plainClock(plainList, plainList);
+    FrameClock ourClock(studio, *ourList);
+    std::array contenders{Contender{&plainClock, {}}, Contender{&ourClock, {}}};
+    for (int step = 0; step < 2 * steps; ++step) {
+        for (size_t turn = 0; turn < contenders.size(); ++turn) {
+            Contender& contender = contenders[(static_cast<size_t>(step) + turn) % contenders.size()];
+            pointer.moveTo(contender.clock->listCentre());
+            settle();
+            const std::optional<double> ms = contender.clock->timeNotch(pointer, step < steps);
+            if (!ms) {
+                std::fprintf(stderr, "a wheel notch brought no frame\n");
+                return 1;
+            }
+            contender.stepMs.push_back(*ms);
+        }
+    }
+    const std::vector<double>& plain = contenders[0].stepMs;
+    const std::vector<double>& ours = contenders[1].stepMs;
+    std::printf("%d apps with icons, %d wheel notches down and up through the X server, window by window in turns\n",
+        appCount, steps);
+    std::printf(
+        "plain QListView of the names and icons: median %.2f ms, p90 %.2f ms\n", median(plain), percentile90(plain));
+    std::printf(
+        "ours, studio window Apps tab:           median %.2f ms, p90 %.2f ms\n", median(ours), percentile90(ours));
+    BenchGoals goals;
+    goals.atMost("apps_scroll_p90", percentile90(ours) / percentile90(plain), 1.0);
+    return goals.finish();
 }

@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // One "--name N" option of a benchmark: a positive whole number.
@@ -71,3 +73,45 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// Runs each of `contenders` once a round for `rounds` rounds, the first one first in even rounds
+// and last in odd ones, so a change of the machine's load falls on all of them alike. Returns the
+// milliseconds of every run, one list a contender in the order given.
+inline std::vector<std::vector<double>> interleavedMilliseconds(
+    int rounds, const std::vector<std::function<void()>>& contenders)
+{
+    std::vector<std::vector<double>> times(contenders.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t turn = 0; turn < contenders.size(); ++turn) {
+            const size_t which = round % 2 == 0 ? turn : contenders.size() - 1 - turn;
+            times[which].push_back(secondsOf(contenders[which]) * 1e3);
+        }
+    }
+    return times;
+}
+
+// The goals a benchmark judges. Each prints "goal <name> <measured> <limit> met|short"; finish()
+// prints "ratio <x>" with the first goal's measured figure last.
+class BenchGoals {
+public:
+    // A goal met when `measured` is at most `limit`.
+    bool atMost(const char* name, double measured, double limit)
+    {
+        const bool met = measured <= limit;
+        std::printf("goal %s %.3f %.3f %s\n", name, measured, limit, met ? "met" : "short");
+        if (!m_first)
+            m_first = measured;
+        return met;
+    }
+
+    // Returns the exit status: 0, since a goal falling short is a finding and not a failure.
+    int finish() const
+    {
+        std::printf("ratio %.3f\n", m_first.value_or(0));
+        std::fflush(stdout);
+        return 0;
+    }
+
+private:
+    std::optional<double> m_first;
+};

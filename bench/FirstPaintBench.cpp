@@ -7,15 +7,18 @@
 // between two visible steps of the start-up, so a slow step is waited for rather than cut off,
 // and the time taken is that of the change itself, not of the end of the wait. Changes no wider
 // than a text caret do not count, so a blinking caret cannot keep the screen from settling. The
-// resident memory (VmRSS) is read once it stays flat after that. The program under test gets no
-// hook of any kind. A plain program, not Google Benchmark: each figure needs a fresh process.
+// resident memory (VmRSS) is read once it stays flat after that. The home's brew is replaced by a
+// stand-in printing generated documents of --packages packages (see BrewDocuments.h). The program
+// under test gets no hook of any kind. A plain program, not Google Benchmark: each figure needs a
+// fresh process.
 //
-//   bench_first_paint [--runs N] [--bundles N] [--timeout-ms N] [--settle-ms N] [--program PATH]
-//                     [--title TEXT] [--bare PATH] [-- PROGRAM-ARGUMENT...]
+//   bench_first_paint [--runs N] [--bundles N] [--packages N] [--timeout-ms N] [--settle-ms N]
+//                     [--program PATH] [--title TEXT] [--bare PATH] [-- PROGRAM-ARGUMENT...]
 //
-// Goals: the first paint and the complete screen each within 2x the bare window's first paint (the
-// last line's ratio is the complete screen's), memory within the bare window's plus 40 MB.
+// Goals: the complete screen within 2x the bare window's first paint, our first paint within
+// 1.5x it, settled memory within the bare window's plus 24 MiB and 2 KiB a bundle and a package.
 #include "bench/BenchSupport.h"
+#include "bench/BrewDocuments.h"
 #include "bench/LaunchMeasurement.h"
 #include "bench/WindowProbe.h"
 #include "tests/support/PrivateXServer.h"
@@ -24,6 +27,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +39,8 @@ namespace {
 
 struct Options {
     int runs = 5;
-    int bundles = 300;
+    int bundles = 2'000;
+    int packages = 3'000;
     int timeoutMs = 30'000;
     int settleMs = 3'000;
     QString program = {};
@@ -51,16 +56,18 @@ std::optional<Options> parseOptions(const QCoreApplication& application)
     QCommandLineParser parser;
     const QCommandLineOption runs(u"runs"_s, u"Measurements of each program."_s, u"N"_s);
     const QCommandLineOption bundles(u"bundles"_s, u"App bundles in the home."_s, u"N"_s);
+    const QCommandLineOption packages(u"packages"_s, u"Homebrew packages installed."_s, u"N"_s);
     const QCommandLineOption timeout(u"timeout-ms"_s, u"Longest wait for a painted window."_s, u"N"_s);
     const QCommandLineOption settle(u"settle-ms"_s, u"How long a complete screen stays the same."_s, u"N"_s);
     const QCommandLineOption program(u"program"_s, u"The program under test."_s, u"PATH"_s);
     const QCommandLineOption title(u"title"_s, u"The title of its window."_s, u"TEXT"_s);
     const QCommandLineOption bare(u"bare"_s, u"The bare window program."_s, u"PATH"_s);
-    parser.addOptions({runs, bundles, timeout, settle, program, title, bare});
+    parser.addOptions({runs, bundles, packages, timeout, settle, program, title, bare});
     if (!parser.parse(application.arguments()))
         return std::nullopt;
     for (const auto& [option, target] : {std::pair{&runs, &options.runs}, std::pair{&bundles, &options.bundles},
-             std::pair{&timeout, &options.timeoutMs}, std::pair{&settle, &options.settleMs}}) {
+             std::pair{&packages, &options.packages}, std::pair{&timeout, &options.timeoutMs},
+             std::pair{&settle, &options.settleMs}}) {
         if (!parser.isSet(*option))
             continue;
         bool ok = false;
@@ -113,7 +120,7 @@ int main(int argc, char* argv[])
     const std::optional<Options> options = parseOptions(application);
     if (!options) {
         std::fprintf(stderr,
-            "usage: bench_first_paint [--runs N] [--bundles N] [--timeout-ms N] [--settle-ms N] "
+            "usage: bench_first_paint [--runs N] [--bundles N] [--packages N] [--timeout-ms N] [--settle-ms N] "
             "[--program PATH] [--title TEXT] [--bare PATH] [-- PROGRAM-ARGUMENT...]\n");
         return 2;
     }
@@ -125,6 +132,11 @@ int main(int argc, char* argv[])
     const DemoHome home({.fillerBundles = std::max(0, options->bundles - DemoHome::sampleAppCount()),
         .brewLinePause = 0,
         .slowFeed = false});
+    if (!writeStandInBrew(
+            QFileInfo(QFileInfo(home.brewExecutable()).path()).path(), generatedBrewDocuments(options->packages))) {
+        std::fprintf(stderr, "cannot write the stand-in brew\n");
+        return 1;
+    }
     home.applyToEnvironment();
     useDisplay(server.display());
     const WindowProbe probe(QString::fromStdString(server.display()));
@@ -152,8 +164,8 @@ int main(int argc, char* argv[])
         }
     }
 
-    std::printf("%lld bundles in the home, medians of %d runs under Xvfb %s\n", qlonglong(home.appNames().size()),
-        options->runs, server.display().c_str());
+    std::printf("%lld bundles in the home, %d Homebrew packages, medians of %d interleaved runs under Xvfb %s\n",
+        qlonglong(home.appNames().size()), options->packages, options->runs, server.display().c_str());
     std::printf("  %-28s %14s %16s %12s\n", "", "first paint", "complete screen", "resident");
     const auto row = [](const char* label, const Figures& figures) {
         std::printf("  %-28s %11.1f ms %13.1f ms %8.1f MiB%s%s\n", label, median(figures.paintMs),
@@ -163,15 +175,10 @@ int main(int argc, char* argv[])
     };
     row("bare Qt Widgets window", bare);
     row(qPrintable(QDir(options->program).dirName()), studio);
-    const double paintRatio = median(studio.paintMs) / median(bare.paintMs);
-    const double extraMiB = median(studio.residentMiB) - median(bare.residentMiB);
-    const double completeRatio = median(studio.completeMs) / median(bare.paintMs);
-    std::printf("  first paint / bare window   %8.2f     (goal: at most 2.00) %s\n", paintRatio,
-        paintRatio <= 2.0 ? "met" : "MISSED");
-    std::printf("  memory - bare window        %8.1f MiB (goal: at most 40 MB = 38.1 MiB) %s\n", extraMiB,
-        extraMiB * 1024 * 1024 <= 40e6 ? "met" : "MISSED");
-    std::printf("anchor bare window's first paint %.1f ms, ours complete screen %.1f ms (goal: at most 2.00x) %s\n",
-        median(bare.paintMs), median(studio.completeMs), completeRatio <= 2.0 ? "met" : "MISSED");
-    std::printf("ratio %.2f\n", completeRatio);
-    return 0;
+    const double allowedMiB = 24 + 2.0 * (static_cast<double>(home.appNames().size()) + options->packages) / 1024.0;
+    BenchGoals goals;
+    goals.atMost("first_paint_complete_screen", median(studio.completeMs) / median(bare.paintMs), 2.0);
+    goals.atMost("first_paint_first_frame", median(studio.paintMs) / median(bare.paintMs), 1.5);
+    goals.atMost("first_paint_memory_over_bare_mib", median(studio.residentMiB) - median(bare.residentMiB), allowedMiB);
+    return goals.finish();
 }

@@ -1,7 +1,10 @@
-// Typing into the Homebrew tab's filter over 9,600 installed packages: a package name is typed
-// and erased again key by key into the real Homebrew view, and each key is timed until the frame
-// it brings is painted. The anchor does the same keys in a QLineEdit that filters a QListView of
-// the same names through a QSortFilterProxyModel. A plain program on the offscreen platform.
+// Typing into the Homebrew tab's filter over 9,600 installed packages, fetched by the view model's
+// own refresh from a stand-in brew (formulae with dependencies installed for others, and casks;
+// see BrewDocuments.h): a formula's name is typed and erased again key by key into the real
+// Homebrew view, and each key is timed until the frame it brings is painted. The anchor, shown at
+// the same time, gets every key too, in turns with ours: a QLineEdit that filters a QListView of
+// the same formula names through a QSortFilterProxyModel. A plain program on the offscreen
+// platform.
 //
 //   bench_homebrew_filter [--runs N]
 //
@@ -9,9 +12,10 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/homebrew/HomebrewManagerView.h"
 #include "bench/BenchSupport.h"
+#include "bench/BrewDocuments.h"
+#include "core/homebrew/HomebrewService.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneProductPalette.h"
-#include "tests/app/StudioTestAccess.h"
 #include "tests/app/StudioTestHome.h"
 
 #include <QApplication>
@@ -20,9 +24,9 @@
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <array>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -31,38 +35,6 @@ namespace {
 
 constexpr int packageCount = 9'600;
 const QSize windowSize(1240, 700);
-
-constexpr std::array firstParts{"lib", "py", "go", "rust", "node", "open", "git", "gnu", "x", "z", "re", "ff", "qt",
-    "ruby", "perl", "lua", "java", "swift", "kube", "aws", "gcp", "az", "tf", "docker"};
-constexpr std::array middleParts{"zen", "flow", "cat", "bit", "mark", "grep", "sync", "link", "pack", "dash", "hub",
-    "lint", "test", "mail", "vim", "shell", "proxy", "graph", "crypt", "sql"};
-constexpr std::array lastParts{"kit", "cli", "tools", "utils", "core", "dev", "server", "client", "lite", "plus", "x",
-    "ng", "fmt", "db", "io", "net", "fs", "ui", "api", "lab"};
-static_assert(firstParts.size() * middleParts.size() * lastParts.size() == packageCount);
-
-QString packageName(int index)
-{
-    const auto last = static_cast<size_t>(index) % lastParts.size();
-    const auto middle = static_cast<size_t>(index) / lastParts.size() % middleParts.size();
-    const auto first = static_cast<size_t>(index) / lastParts.size() / middleParts.size();
-    return QString::fromLatin1(firstParts[first]) + QLatin1String(middleParts[middle]) + u'-'
-        + QLatin1String(lastParts[last]);
-}
-
-// Formulae installed on request, one in six outdated, each with a description.
-std::vector<HomebrewItem> installedPackages()
-{
-    std::vector<HomebrewItem> items;
-    items.reserve(packageCount);
-    for (int index = 0; index < packageCount; ++index) {
-        const QString name = packageName(index);
-        const bool outdated = index % 6 == 0;
-        items.emplace_back(name, std::nullopt, false, u"1.%1.0"_s.arg(index % 13), outdated ? u"2.0.0"_s : u"1.0.0"_s,
-            outdated, u"Command-line companion for %1 work"_s.arg(name.section(u'-', 0, 0)),
-            u"https://formulae.example/%1"_s.arg(name), true, QStringList(), true);
-    }
-    return items;
-}
 
 // Runs everything a key set off: the view model's announcement, the list's layout and the paint of
 // what changed.
@@ -80,69 +52,51 @@ void pressKey(QWidget& field, Qt::Key key, const QString& text)
     QCoreApplication::sendEvent(&field, &release);
 }
 
-// The time of each key, in milliseconds: `typed` typed into `field` and erased again.
-std::vector<double> timeKeys(QWidget& field, const QString& typed)
+// The keys that type `typed` and erase it again.
+std::vector<std::pair<Qt::Key, QString>> typingAndErasing(const QString& typed)
 {
-    std::vector<double> times;
-    field.setFocus();
-    finishFrame();
-    for (const QChar character : typed) {
-        times.push_back(1e3 * secondsOf([&] {
-            pressKey(field, Qt::Key(character.toUpper().unicode()), QString(character));
-            finishFrame();
-        }));
-    }
-    for (qsizetype left = typed.size(); left > 0; --left) {
-        times.push_back(1e3 * secondsOf([&] {
-            pressKey(field, Qt::Key_Backspace, QString());
-            finishFrame();
-        }));
-    }
-    return times;
+    std::vector<std::pair<Qt::Key, QString>> keys;
+    for (const QChar character : typed)
+        keys.emplace_back(Qt::Key(character.toUpper().unicode()), QString(character));
+    for (qsizetype left = typed.size(); left > 0; --left)
+        keys.emplace_back(Qt::Key_Backspace, QString());
+    return keys;
 }
 
-std::vector<double> anchorKeys(const std::vector<HomebrewItem>& items, const QString& typed)
+// A QLineEdit filtering a QListView of `names` through a QSortFilterProxyModel.
+class AnchorWindow final : public QWidget {
+public:
+    explicit AnchorWindow(const QStringList& names)
+        : m_source(names)
+    {
+        auto* layout = new QVBoxLayout(this);
+        field = new QLineEdit(this);
+        auto* list = new QListView(this);
+        m_filter.setSourceModel(&m_source);
+        m_filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        list->setModel(&m_filter);
+        QObject::connect(field, &QLineEdit::textChanged, &m_filter, &QSortFilterProxyModel::setFilterFixedString);
+        layout->addWidget(field);
+        layout->addWidget(list);
+        resize(windowSize);
+    }
+
+    QLineEdit* field = nullptr;
+
+private:
+    QStringListModel m_source;
+    QSortFilterProxyModel m_filter;
+};
+
+// The names of the rows the Formulae list shows, in its order.
+QStringList formulaNames(const std::vector<HomebrewItem>& items)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* field = new QLineEdit(&window);
-    auto* list = new QListView(&window);
     QStringList names;
-    for (const HomebrewItem& item : items)
-        names.append(item.fullName);
-    QStringListModel source(names);
-    QSortFilterProxyModel filter;
-    filter.setSourceModel(&source);
-    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    list->setModel(&filter);
-    QObject::connect(field, &QLineEdit::textChanged, &filter, &QSortFilterProxyModel::setFilterFixedString);
-    layout->addWidget(field);
-    layout->addWidget(list);
-    window.resize(windowSize);
-    window.show();
-    return timeKeys(*field, typed);
-}
-
-std::vector<double> ourKeys(const std::vector<HomebrewItem>& items, const QString& typed)
-{
-    StudioTestHome home;
-    UpdateStudioViewModel viewModel(home.environment());
-    viewModel.setLanguage(TruneLanguage::en);
-    if (!waitForFirstRefresh(viewModel))
-        return {};
-    StudioTestAccess::publishHomebrewItems(viewModel, items);
-    viewModel.setHomebrewSubTab(HomebrewSubTab::formulae);
-    TruneGroundBackground window(TruneProductPalette::deepEmerald);
-    auto* layout = new QVBoxLayout(&window);
-    auto* view = new HomebrewManagerView(viewModel, accentColor(TruneProductPalette::deepEmerald), &window);
-    layout->addWidget(view);
-    window.resize(windowSize);
-    window.show();
-    finishFrame();
-    auto* field = view->findChild<QLineEdit*>(u"homebrewFilterField"_s);
-    if (!field)
-        return {};
-    return timeKeys(*field, typed);
+    for (const HomebrewItem& item : items) {
+        if (!item.isCask)
+            names.append(item.fullName);
+    }
+    return names;
 }
 
 double worst(const std::vector<double>& values)
@@ -161,23 +115,70 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_homebrew_filter [--runs N]\n");
         return 2;
     }
-    const std::vector<HomebrewItem> items = installedPackages();
-    const QString typed = packageName(packageCount / 2 + 7);
-    std::vector<double> anchor;
-    std::vector<double> ours;
-    for (int run = 0; run < runs; ++run) {
-        std::ranges::copy(anchorKeys(items, typed), std::back_inserter(anchor));
-        std::ranges::copy(ourKeys(items, typed), std::back_inserter(ours));
+    const QTemporaryDir brewFolder;
+    if (!brewFolder.isValid() || !writeStandInBrew(brewFolder.path(), generatedBrewDocuments(packageCount))) {
+        std::fprintf(stderr, "cannot write the stand-in brew\n");
+        return 1;
     }
-    if (ours.empty()) {
+    HomebrewService::overrideSearchBundle(TruneBundle({}, brewFolder.path()));
+    StudioTestHome home;
+    UpdateStudioViewModel viewModel(home.environment());
+    viewModel.setLanguage(TruneLanguage::en);
+    if (!waitForFirstRefresh(viewModel) || !waitForStudioWork() || viewModel.state().homebrewItems.empty()) {
+        std::fprintf(stderr, "the refresh brought no Homebrew packages\n");
+        return 1;
+    }
+    viewModel.setHomebrewSubTab(HomebrewSubTab::formulae);
+    TruneGroundBackground window(TruneProductPalette::deepEmerald);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new HomebrewManagerView(viewModel, accentColor(TruneProductPalette::deepEmerald), &window);
+    layout->addWidget(view);
+    window.resize(windowSize);
+    window.show();
+    const QStringList names = formulaNames(viewModel.state().homebrewItems);
+    AnchorWindow anchor(names);
+    anchor.show();
+    finishFrame();
+    auto* field = view->findChild<QLineEdit*>(u"homebrewFilterField"_s);
+    if (!field) {
         std::fprintf(stderr, "the Homebrew view shows no filter field\n");
         return 1;
     }
-    std::printf("%d packages, \"%s\" typed and erased, %d runs\n", packageCount, qPrintable(typed), runs);
-    std::printf(
-        "anchor QLineEdit + QSortFilterProxyModel: median %.2f ms, worst %.2f ms\n", median(anchor), worst(anchor));
-    std::printf(
-        "ours Homebrew view: median %.2f ms, worst %.2f ms (goal: worst <= 50 ms)\n", median(ours), worst(ours));
-    std::printf("ratio %.2f\n", median(ours) / median(anchor));
-    return 0;
+    const QString typed = names[names.size() / 2];
+    const auto keys = typingAndErasing(typed);
+    anchor.field->setFocus();
+    field->setFocus();
+    finishFrame();
+    // Each key goes to both, the one first in one key and the other in the next.
+    const auto timeKey = [](QLineEdit& into, const std::pair<Qt::Key, QString>& key) {
+        return 1e3 * secondsOf([&] {
+            pressKey(into, key.first, key.second);
+            finishFrame();
+        });
+    };
+    std::vector<double> anchorKeys;
+    std::vector<double> ourKeys;
+    for (int run = 0; run < runs; ++run) {
+        for (size_t index = 0; index < keys.size(); ++index) {
+            if ((index + static_cast<size_t>(run)) % 2 == 0) {
+                anchorKeys.push_back(timeKey(*anchor.field, keys[index]));
+                ourKeys.push_back(timeKey(*field, keys[index]));
+            } else {
+                ourKeys.push_back(timeKey(*field, keys[index]));
+                anchorKeys.push_back(timeKey(*anchor.field, keys[index]));
+            }
+        }
+    }
+    std::printf("%zu Homebrew packages fetched from a stand-in brew, %lld formula rows; \"%s\" typed and erased "
+                "%d times, key by key interleaved\n",
+        viewModel.state().homebrewItems.size(), static_cast<long long>(names.size()), qPrintable(typed), runs);
+    std::printf("anchor QLineEdit + QSortFilterProxyModel: median %.2f ms, worst %.2f ms\n", median(anchorKeys),
+        worst(anchorKeys));
+    std::printf("ours Homebrew view: median %.2f ms, worst %.2f ms\n", median(ourKeys), worst(ourKeys));
+    BenchGoals goals;
+    goals.atMost("homebrew_filter_median", median(ourKeys) / median(anchorKeys), 1.0);
+    goals.atMost("homebrew_filter_worst_key_ms", worst(ourKeys), 50);
+    const int status = goals.finish();
+    HomebrewService::overrideSearchBundle(std::nullopt);
+    return status;
 }

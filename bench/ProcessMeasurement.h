@@ -2,8 +2,10 @@
 
 // Runs a program as a whole process and measures it from outside: wall time from start to exit,
 // and the peak resident memory of the program itself. The peak is the "VmHWM" line that the
-// program prints from /proc/self/status as it ends (printOwnPeakMemory): the system's own
+// program prints from /proc/self/status as it ends (printOwnPeakMemory, OwnPeakMemory.h): the system's own
 // figure for a child also counts the memory of the process that started it, before the start.
+
+#include "bench/OwnPeakMemory.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -11,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,22 +28,54 @@ struct ProcessMeasurement {
     double peakMebibytes = 0; // 0 when the program printed no peak
 };
 
-// Prints this process's "VmHWM: N kB" line, for the process that measures it.
-inline void printOwnPeakMemory()
+// The figure after `key` ("VmRSS:", "VmHWM:") in this process's status, in MiB; 0 when missing.
+inline double ownStatusMebibytes(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return;
+        return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            std::printf("%s\n", line.constData());
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').constFirst().toDouble() / 1024.0;
     }
+    return 0;
 }
 
-// A Python statement that prints the interpreter's peak as printOwnPeakMemory does.
-inline QString pythonPrintsOwnPeakMemory()
+// How much resident memory `work` adds at its highest, in MiB: run in a forked copy of this
+// process whose free heap is handed back and whose peak is then brought down to what it holds
+// (the kernel's "5" to clear_refs), so neither what this process held before nor another
+// contender's peak counts. nullopt when the
+// copy could not be made. Only for single-threaded work: the copy has no other threads.
+inline std::optional<double> peakAddedMebibytes(const std::function<void()>& work)
 {
-    return QStringLiteral("[print(l, end='') for l in open('/proc/self/status') if l.startswith('VmHWM:')]");
+    int channel[2];
+    if (pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        // Heap the parent freed is still resident in the copy; handed back, the work's own
+        // allocations show as new pages instead of reusing it unseen.
+        malloc_trim(0);
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        const bool cleared = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        const double before = ownStatusMebibytes("VmRSS:");
+        work();
+        const double added = cleared ? ownStatusMebibytes("VmHWM:") - before : -1;
+        const bool sent = write(channel[1], &added, sizeof added) == sizeof added;
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    double added = -1;
+    const bool got = child > 0 && read(channel[0], &added, sizeof added) == sizeof added;
+    close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    if (!got || added < 0)
+        return std::nullopt;
+    return added;
 }
 
 inline double peakMebibytesIn(const QByteArray& output)
@@ -87,21 +123,4 @@ inline std::optional<ProcessMeasurement> measureProcess(const QString& program, 
         return std::nullopt;
     return ProcessMeasurement{
         .milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6, .peakMebibytes = peakMebibytesIn(printed)};
-}
-
-// The best time and the highest peak of `runs` runs; nullopt when any run fails.
-inline std::optional<ProcessMeasurement> bestOfProcessRuns(
-    int runs, const QString& program, const QStringList& arguments)
-{
-    std::optional<ProcessMeasurement> best;
-    for (int run = 0; run < runs; ++run) {
-        const std::optional<ProcessMeasurement> measured = measureProcess(program, arguments);
-        if (!measured)
-            return std::nullopt;
-        if (!best)
-            best = measured;
-        best->milliseconds = std::min(best->milliseconds, measured->milliseconds);
-        best->peakMebibytes = std::max(best->peakMebibytes, measured->peakMebibytes);
-    }
-    return best;
 }

@@ -11,6 +11,7 @@
 // stage.
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "bench/BenchSupport.h"
+#include "bench/BrewDocuments.h"
 #include "core/homebrew/HomebrewService.h"
 #include "core/homebrew/HomebrewState.h"
 #include "core/inventory/FastDirectorySizeReader.h"
@@ -24,7 +25,6 @@
 #include "tests/support/TempHome.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -72,11 +72,6 @@ QString appName(int index)
 
 // A quarter of the packages are casks, each installing one of the bundles; every fourth package
 // is outdated.
-struct BrewDocuments {
-    QByteArray info;
-    QByteArray outdated;
-};
-
 BrewDocuments brewDocuments(int packages)
 {
     const QJsonObject templates = fixtureDocument();
@@ -109,33 +104,6 @@ BrewDocuments brewDocuments(int packages)
     const auto json = [](const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
     return {.info = json({{u"formulae"_s, formulae}, {u"casks"_s, casks}}),
         .outdated = json({{u"formulae"_s, outdatedFormulae}, {u"casks"_s, outdatedCasks}})};
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-// Writes "<folder>/bin/brew", which prints the documents for the two commands a refresh runs and
-// nothing for any other.
-bool writeStandInBrew(const QTemporaryDir& folder, const BrewDocuments& documents)
-{
-    const QString info = folder.filePath(u"info.json"_s);
-    const QString outdated = folder.filePath(u"outdated.json"_s);
-    const QString brew = folder.filePath(u"bin/brew"_s);
-    const QByteArray script = "#!/bin/sh\n"
-                              "case \"$*\" in\n"
-                              "\"info --json=v2 --installed\") exec cat '"
-        + info.toUtf8()
-        + "' ;;\n"
-          "\"outdated --json=v2\") exec cat '"
-        + outdated.toUtf8()
-        + "' ;;\n"
-          "esac\n";
-    return QDir().mkpath(folder.filePath(u"bin"_s)) && writeFile(info, documents.info)
-        && writeFile(outdated, documents.outdated) && writeFile(brew, script)
-        && QFile::setPermissions(brew, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QByteArray appcast(int index)
@@ -182,7 +150,7 @@ int main(int argc, char** argv)
     generateBundles(applications, *options, server);
 
     const QTemporaryDir brewFolder;
-    if (!brewFolder.isValid() || !writeStandInBrew(brewFolder, brewDocuments(options->packages))) {
+    if (!brewFolder.isValid() || !writeStandInBrew(brewFolder.path(), brewDocuments(options->packages))) {
         std::fprintf(stderr, "cannot write the stand-in brew\n");
         return 1;
     }
