@@ -3,6 +3,7 @@
 #include "app/UpdateStudioCommands.h"
 #include "app/desktop/AppDesktopIdentity.h"
 #include "app/menubar/MenuBarExtra.h"
+#include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/shell/MainUpdateStudioView.h"
 #include "kit/desktop/TruneAppActivationDelegate.h"
@@ -26,6 +27,9 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -51,15 +55,34 @@ int TruneUpdateApp::main(int argc, char* argv[])
         return 0;
     std::future<std::vector<QImage>> icon = AppDesktopIdentity::startApplying();
 
-    TruneUpdateApp app;
-    QObject::connect(&presence, &TruneAppPresence::activationRequested, &app.appDelegate(),
-        &TruneAppActivationDelegate::handleReopenRequest);
-    AppDesktopIdentity::finishApplying(std::move(icon));
-    app.openStudio();
-    if (presence.isNameHeldByAnother())
-        app.tellNameHeldByAnother();
-    app.appDelegate().applicationDidFinishLaunching();
-    return QApplication::exec();
+    int exitCode = 0;
+    {
+        TruneUpdateApp app;
+        QObject::connect(&presence, &TruneAppPresence::activationRequested, &app.appDelegate(),
+            &TruneAppActivationDelegate::handleReopenRequest);
+        AppDesktopIdentity::finishApplying(std::move(icon));
+        app.openStudio();
+        if (presence.isNameHeldByAnother())
+            app.tellNameHeldByAnother();
+        app.appDelegate().applicationDidFinishLaunching();
+        exitCode = QApplication::exec();
+    } // the view model, gone here, has asked its work to stop
+    return endAfterQuit(exitCode);
+}
+
+// A task that does not hear the stop (a parse or a walk between its checks, a file system that
+// hangs) would otherwise hold the quit for as long as it runs: the pools wait for their tasks as
+// the application object goes. Past the bound such a task may still use its pool and whatever it
+// captured, so nothing is destroyed under it: the process ends on the spot. The writes that must
+// be kept were waited for first, the log is written unbuffered, and what stdio still holds is
+// flushed.
+int TruneUpdateApp::endAfterQuit(int exitCode)
+{
+    if (StudioThreadPools::endWithin(quitWaitBound))
+        return exitCode;
+    std::fputs("TruneUpdate: work still running at quit was left unfinished\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 void TruneUpdateApp::tellNameHeldByAnother()

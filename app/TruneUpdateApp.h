@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSize>
 
+#include <chrono>
 #include <memory>
 
 class MainUpdateStudioView;
@@ -29,6 +30,13 @@ public:
     // The process's entry: one running copy per user (a later launch fronts it and exits), then
     // the program until it quits. Returns the exit code.
     static int main(int argc, char* argv[]);
+
+    // How long the quit waits, in all, for the work still running on the worker pools.
+    static constexpr std::chrono::milliseconds quitWaitBound{1000};
+    // The end of the process once the program has quit and its view model is gone: returns
+    // `exitCode` when every worker task has ended within the bound; otherwise ends the process at
+    // once with that code, leaving the tasks still running where they are.
+    static int endAfterQuit(int exitCode);
 
     explicit TruneUpdateApp(
         UpdateStudioEnvironment environment = UpdateStudioEnvironment::real(), QObject* parent = nullptr);

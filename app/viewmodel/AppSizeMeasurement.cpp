@@ -1,5 +1,7 @@
 #include "app/viewmodel/AppSizeMeasurement.h"
 
+#include "app/viewmodel/WorkerTaskEdge.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -32,7 +34,9 @@ public:
             ++m_running;
         }
         m_pool.start([this, target] {
-            const qint64 size = m_measure(target.path);
+            // What cannot be measured counts 0, a measurement that throws too.
+            const qint64 size = resultOrFailure(
+                [&] { return m_measure(target.path); }, [](const std::exception&) { return qint64(0); });
             // Notified under the lock: once the lock is released the window may be gone.
             std::lock_guard lock(m_mutex);
             m_finished.push_back({.id = target.id, .sizeBytes = size});

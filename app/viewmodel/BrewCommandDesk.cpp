@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/MainThreadPost.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "core/homebrew/HomebrewBatchUpgrader.h"
 #include "kit/foundation/TruneAppLogger.h"
 #include "kit/localization/TruneText.h"
@@ -108,7 +109,8 @@ void BrewCommandDesk::startBrewCommand(Command command, std::function<void(BrewC
     StudioThreadPools::homebrew().start(
         [self = QPointer(this), cancellation = m_job->cancellation, command = std::move(command),
             output = m_host.brewConsoleOutput(), finish = std::move(finish)] {
-            CommandResult result = command(cancellation, output);
+            CommandResult result = resultOrFailure([&] { return command(cancellation, output); },
+                [](const std::exception& error) { return CommandResult(std::unexpected(homebrewTaskFailure(error))); });
             post(self, [finish, result = std::move(result)](BrewCommandDesk& desk) {
                 desk.appendBrewLog(QString());
                 finish(desk, result);
@@ -216,8 +218,15 @@ bool BrewCommandDesk::upgradeOutdated(const std::vector<HomebrewItem>& items)
                           return;
                       post(self, [item = step.item](BrewCommandDesk& desk) { desk.m_host.brewPackageUpgraded(item); });
                   };
-            auto outcome
-                = HomebrewBatchUpgrader::execute(selection, false, cancellation, stepStarted, stepCompleted, output);
+            auto outcome = resultOrFailure(
+                [&] {
+                    return HomebrewBatchUpgrader::execute(
+                        selection, false, cancellation, stepStarted, stepCompleted, output);
+                },
+                [](const std::exception& error) {
+                    return std::expected<HomebrewBatchUpgradeReport, HomebrewServiceError>(
+                        std::unexpected(HomebrewServiceError::commandFailed(1, QString::fromLocal8Bit(error.what()))));
+                });
             post(self, [planSize, outcome = std::move(outcome)](BrewCommandDesk& desk) {
                 desk.appendBrewLog(QString());
                 desk.receiveBatchReport(planSize, outcome);

@@ -1,6 +1,7 @@
 #include "app/viewmodel/BundlePresenceProbe.h"
 
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "core/leftovers/AppLeftoverScanner.h"
 #include "kit/platform/TruneTrash.h"
 
@@ -17,7 +18,9 @@ void BundlePresenceProbe::probe(const QString& path)
     if (path.isEmpty())
         return;
     StudioThreadPools::views().start([self = QPointer(this), path, request] {
-        const bool offered = AppLeftoverScanner::fileExistsAtPath(path) && !TruneTrash::liesInTrash(path);
+        const bool offered = resultOrFailure(
+            [&] { return AppLeftoverScanner::fileExistsAtPath(path) && !TruneTrash::liesInTrash(path); },
+            [](const std::exception&) { return false; });
         QCoreApplication* application = QCoreApplication::instance();
         if (!application)
             return;

@@ -1,7 +1,11 @@
 #include "app/viewmodel/StudioThreadPools.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
+
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +30,10 @@ public:
     QThreadPool* files = nullptr;
     QThreadPool* records = nullptr;
     QThreadPool* views = nullptr;
+
+    // Writes first, so that a task stuck elsewhere does not take the time they need; the refresh
+    // pool before the sizes pool, which its work may still feed.
+    std::array<QThreadPool*, 6> inEndingOrder() const { return {records, refresh, sizes, homebrew, files, views}; }
 
 private:
     QThreadPool* make(const QString& name, int maxThreads)
@@ -90,6 +98,19 @@ QThreadPool& records()
 QThreadPool& views()
 {
     return *pools().views;
+}
+
+bool endWithin(std::chrono::milliseconds bound)
+{
+    if (!current)
+        return true;
+    const QDeadlineTimer deadline(bound);
+    for (QThreadPool* pool : current->inEndingOrder()) {
+        if (!pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))))
+            return false;
+    }
+    endPools();
+    return true;
 }
 
 } // namespace StudioThreadPools

@@ -2,12 +2,14 @@
 
 #include <QThreadPool>
 
-// The worker pools of the studio's view model, made together on first use and ended (each
-// waiting for its running tasks) as the application object is destroyed, before it stops
-// delivering events to their threads. They end in the order below: work on the refresh pool may
-// still hand work to the sizes pool. Work on them never touches the view model: it hands its
-// result to the main thread, where the view model decides whether the result still applies. Ask
-// for a pool on the main thread only.
+#include <chrono>
+
+// The worker pools of the studio's view model, made together on first use. The program ends them
+// with endWithin() as it quits; otherwise they end (each waiting for its running tasks) as the
+// application object is destroyed, before it stops delivering events to their threads. They end
+// in the order below: work on the refresh pool may still hand work to the sizes pool. Work on
+// them never touches the view model: it hands its result to the main thread, where the view
+// model decides whether the result still applies. Ask for a pool on the main thread only.
 namespace StudioThreadPools {
 
 QThreadPool& refresh(); // app scans, feed checks, the size batches' coordinator
@@ -19,5 +21,17 @@ QThreadPool& records();
 // The views' quick look-ups (whether a bundle is still on disk, a dropped file's address), kept
 // apart so that they never wait behind a long scan or move.
 QThreadPool& views();
+
+} // namespace StudioThreadPools
+
+namespace StudioThreadPools {
+
+// Waits, `bound` at most in all, for every task queued or running on the pools: the records
+// pool's settings and history writes first, then the rest. When they all ended, the pools are
+// ended too (the next request makes new ones) and the answer is true. A task still running at the
+// bound may go on using its pool and whatever it captured, so then nothing is ended and the
+// answer is false: the caller ends the process without destroying anything such a task reaches.
+// Call on the main thread once the work has been asked to stop.
+bool endWithin(std::chrono::milliseconds bound);
 
 } // namespace StudioThreadPools

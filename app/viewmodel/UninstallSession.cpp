@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/MainThreadPost.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "core/inventory/InstalledAppScanner.h"
 #include "core/leftovers/AppLeftoverScanner.h"
 #include "core/leftovers/TrashRemovalReport.h"
@@ -41,15 +42,18 @@ InstalledAppRecord targetForTrashAlert(const TrashLeftoverAlert& alert)
 }
 
 // Runs `work` on the files pool and hands its result to `apply` on the main thread, while the
-// session exists.
+// session exists; `failed` is the result when the work throws.
 template <typename Result>
-void runFileWork(
-    UninstallSession* session, std::function<Result()> work, std::function<void(UninstallSession&, Result)> apply)
+void runFileWork(UninstallSession* session, std::function<Result()> work,
+    std::function<Result(const std::exception&)> failed, std::function<void(UninstallSession&, Result)> apply)
 {
-    StudioThreadPools::files().start([self = QPointer(session), work = std::move(work), apply = std::move(apply)] {
-        postToMainThread<UninstallSession>(
-            self, [result = work(), apply](UninstallSession& session) mutable { apply(session, std::move(result)); });
-    });
+    StudioThreadPools::files().start(
+        [self = QPointer(session), work = std::move(work), failed = std::move(failed), apply = std::move(apply)] {
+            postToMainThread<UninstallSession>(
+                self, [result = resultOrFailure(work, failed), apply](UninstallSession& session) mutable {
+                    apply(session, std::move(result));
+                });
+        });
 }
 
 QSet<QString> installedBundleIDs(const std::vector<InstalledAppRecord>& apps)
@@ -97,10 +101,14 @@ void UninstallSession::inspect(const InstalledAppRecord& app, bool switchToTab)
             installedIDs = installedBundleIDs(m_host.studioState().installedApps)] {
             InspectionResult result;
             result.leftovers = AppLeftoverScanner::scanLeftovers(name, bundleID, libraryRoot, locale, installedIDs);
+            // A size that cannot be measured stays unknown; the leftovers are offered all the same.
             if (measure)
-                result.measuredSize = measureSize(path);
+                result.measuredSize = resultOrFailure([&] { return std::optional(measureSize(path)); },
+                    [](const std::exception&) { return std::optional<qint64>(); });
             return result;
         },
+        // A scan that cannot finish finds nothing.
+        [](const std::exception&) { return InspectionResult(); },
         [generation, id = app.id(), name = app.name](UninstallSession& session, InspectionResult result) {
             session.applyInspection(generation, id, name, std::move(result.leftovers), result.measuredSize);
         });
@@ -139,6 +147,7 @@ void UninstallSession::inspectDroppedAppURL(const QUrl& url)
     }
     runFileWork<std::optional<InstalledAppRecord>>(
         this, [path] { return InstalledAppScanner::inspectAppBundle(path, true); },
+        [](const std::exception&) { return std::optional<InstalledAppRecord>(); },
         [](UninstallSession& session, std::optional<InstalledAppRecord> record) {
             if (!record) {
                 session.m_host.showToast(
@@ -206,6 +215,13 @@ void UninstallSession::trashUninstallSelection(const UninstallSelection& selecti
             language = m_host.studioState().language] {
             return AppLeftoverScanner::moveToTrash(
                 items, target.name, target.bundleID, target.path, includeBundle, libraryRoot, language);
+        },
+        // The move stopped part way: what it moved is not known here, so the app is reported as not
+        // removed, with the reason.
+        [path = target.path](const std::exception& error) {
+            TrashRemovalReport report;
+            report.failedPaths.insert(path, QString::fromLocal8Bit(error.what()));
+            return report;
         },
         [target, includeBundle, fromVersion](UninstallSession& session, TrashRemovalReport report) {
             session.applyTrashRemoval(target, includeBundle, fromVersion, report);

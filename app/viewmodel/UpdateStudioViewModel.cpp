@@ -4,6 +4,7 @@
 #include "app/viewmodel/HeldRowOrder.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "core/homebrew/HomebrewState.h"
 #include "core/homebrew/HomebrewStateReconciler.h"
 #include "core/inventory/FastDirectorySizeReader.h"
@@ -111,9 +112,12 @@ void UpdateStudioViewModel::loadStoredFiles(std::promise<bool> includePrerelease
     StudioThreadPools::records().start([self = QPointer(this), store = d->store,
                                            includePrereleases = std::make_shared<std::promise<bool>>(
                                                std::move(includePrereleases))]() mutable {
-        TruneUpdateConfig config = store.loadConfig();
+        // Files that cannot be read in memory count as unreadable ones: the defaults, no history.
+        TruneUpdateConfig config = resultOrFailure(
+            [&] { return store.loadConfig(); }, [](const std::exception&) { return TruneUpdateConfig(); });
         includePrereleases->set_value(config.includePrereleases);
-        std::vector<UpdateLogEntry> history = store.loadHistory();
+        std::vector<UpdateLogEntry> history = resultOrFailure(
+            [&] { return store.loadHistory(); }, [](const std::exception&) { return std::vector<UpdateLogEntry>(); });
         post(self, [config = std::move(config), history = std::move(history)](UpdateStudioViewModel& model) mutable {
             model.applyStoredFiles(std::move(config), std::move(history));
         });
@@ -145,9 +149,9 @@ void UpdateStudioViewModel::applyStoredFiles(TruneUpdateConfig config, std::vect
     refreshAllAndCheckUpdates();
 }
 
-// The worker pools wait for their running work when the application ends: the long work of the
-// refresh is asked to stop here (the command desk cancels its own job), so that quitting does not
-// wait for a slow feed, a size scan or a Homebrew query.
+// Quitting waits a bounded time for the work still running on the worker pools, and then ends the
+// process whatever runs: the long work of the refresh is asked to stop here (the command desk
+// cancels its own job), so that a slow feed, a size scan or a Homebrew query ends within it.
 UpdateStudioViewModel::~UpdateStudioViewModel()
 {
     d->applicationsWatcher.stop();
@@ -401,7 +405,12 @@ void UpdateStudioViewModel::startHomebrewQuery()
     const quint64 generation = d->scanGeneration;
     StudioThreadPools::homebrew().start(
         [self = QPointer(this), generation, cancellation = d->homebrewQueryCancellation] {
-            deliver(self, generation, [outcome = queryHomebrew(cancellation)](UpdateStudioViewModel& model) mutable {
+            HomebrewOutcome outcome = resultOrFailure([&] { return queryHomebrew(cancellation); },
+                [](const std::exception& error) {
+                    return HomebrewOutcome{
+                        .brewPath = HomebrewService::brewExecutableURL(), .failure = homebrewTaskFailure(error)};
+                });
+            deliver(self, generation, [outcome = std::move(outcome)](UpdateStudioViewModel& model) mutable {
                 model.receiveHomebrew(std::move(outcome));
             });
         });
@@ -422,9 +431,20 @@ void UpdateStudioViewModel::startAppScan(std::shared_future<bool> includePrerele
                                            measure = m_environment.measureSize, stop = d->sizeScan.get_token()] {
         const InstalledAppScanner::InspectionObserver toFeedCheck{
             .inspected = [&](const InstalledAppRecord& app) { feedApps->add(app); }};
-        std::vector<InstalledAppRecord> apps
-            = InstalledAppScanner::scanInstalledApps(folders, false, kMaxBundlesScannedAtOnce, locale, toFeedCheck);
+        std::optional<std::vector<InstalledAppRecord>> scanned = resultOrFailure(
+            [&] {
+                return std::optional(InstalledAppScanner::scanInstalledApps(
+                    folders, false, kMaxBundlesScannedAtOnce, locale, toFeedCheck));
+            },
+            [](const std::exception&) { return std::optional<std::vector<InstalledAppRecord>>(); });
         feedApps->close();
+        // A scan that failed leaves the list as it was and the pass goes on with it.
+        if (!scanned) {
+            deliver(self, generation,
+                [](UpdateStudioViewModel& model) { model.publishScannedApps(model.m_state.installedApps); });
+            return;
+        }
+        std::vector<InstalledAppRecord> apps = std::move(*scanned);
         std::vector<AppSizeTarget> unmeasured;
         for (InstalledAppRecord& app : apps) {
             if (const std::optional<qint64> cached = FastDirectorySizeReader::cachedSize(app.path))
@@ -466,8 +486,10 @@ void UpdateStudioViewModel::startFeedCheck(
     StudioThreadPools::refresh().start(
         [self = QPointer(this), generation, checker = d->sparkleChecker, apps = std::move(apps),
             includePrereleases = std::move(includePrereleases), stop = d->feedCheck.get_token()] {
-            QHash<QString, SparkleUpdateCheckResult> results
-                = checker.checkUpdates(*apps, includePrereleases.get(), kMaxFeedsFetchedAtOnce, stop);
+            // A check that fails as a whole finds no update, as a feed that cannot be read finds none.
+            QHash<QString, SparkleUpdateCheckResult> results = resultOrFailure(
+                [&] { return checker.checkUpdates(*apps, includePrereleases.get(), kMaxFeedsFetchedAtOnce, stop); },
+                [](const std::exception&) { return QHash<QString, SparkleUpdateCheckResult>(); });
             if (stop.stop_requested())
                 return;
             deliver(self, generation, [results = std::move(results)](UpdateStudioViewModel& model) mutable {

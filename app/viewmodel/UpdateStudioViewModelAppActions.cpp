@@ -6,6 +6,7 @@
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/StudioWebLink.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "kit/foundation/TruneAppLogger.h"
 #include "kit/platform/TruneDesktopServices.h"
 #include "kit/platform/TruneWorkspace.h"
@@ -94,7 +95,9 @@ void UpdateStudioViewModel::launchApp(const InstalledAppRecord& app)
 // The file manager is asked over the session bus, which may take a while to answer.
 void UpdateStudioViewModel::revealInFinder(const QString& path)
 {
-    StudioThreadPools::refresh().start([path] { TruneDesktopServices::revealInFileManager(path); });
+    StudioThreadPools::refresh().start([path] {
+        resultOrFailure([&] { TruneDesktopServices::revealInFileManager(path); }, [](const std::exception&) {});
+    });
 }
 
 void UpdateStudioViewModel::toggleIgnoreApp(const InstalledAppRecord& app)
@@ -132,8 +135,13 @@ void UpdateStudioViewModel::removeIgnoredBundleID(const QString& bundleID)
 void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 {
     StudioThreadPools::records().start([self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
-        std::vector<UpdateLogEntry> history = store.appendHistory(entry);
-        post(self, [history = std::move(history)](UpdateStudioViewModel& model) {
+        // A write that throws leaves the history shown as it was.
+        std::optional<std::vector<UpdateLogEntry>> history
+            = resultOrFailure([&] { return std::optional(store.appendHistory(entry)); },
+                [](const std::exception&) { return std::optional<std::vector<UpdateLogEntry>>(); });
+        if (!history)
+            return;
+        post(self, [history = std::move(*history)](UpdateStudioViewModel& model) {
             model.assign(StudioField::history, &StudioState::history, history);
         });
     });
@@ -141,6 +149,7 @@ void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 
 void UpdateStudioViewModel::saveConfig()
 {
-    StudioThreadPools::records().start(
-        [store = d->store, config = m_state.config]() mutable { store.saveConfig(config); });
+    StudioThreadPools::records().start([store = d->store, config = m_state.config]() mutable {
+        resultOrFailure([&] { store.saveConfig(config); }, [](const std::exception&) {});
+    });
 }

@@ -8,6 +8,7 @@
 #include "app/viewmodel/MainThreadPost.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "core/homebrew/HomebrewCanonicalOrder.h"
 #include "core/homebrew/HomebrewSearch.h"
 #include "core/homebrew/HomebrewStateReconciler.h"
@@ -298,7 +299,11 @@ void UpdateStudioViewModel::performBrewSearch()
     assign(StudioField::isSearchingBrew, &StudioState::isSearchingBrew, true);
     StudioThreadPools::homebrew().start([self = QPointer(this), search, query, installed = m_state.homebrewItems,
                                             cancellation = d->homebrewQueryCancellation] {
-        auto outcome = HomebrewService::search(query, installed, cancellation);
+        auto outcome = resultOrFailure([&] { return HomebrewService::search(query, installed, cancellation); },
+            [](const std::exception& error) {
+                return std::expected<std::vector<HomebrewItem>, HomebrewCommandError>(
+                    std::unexpected(homebrewTaskFailure(error)));
+            });
         post(self, [search, query, outcome = std::move(outcome)](UpdateStudioViewModel& model) {
             model.receiveSearchResults(search, query, outcome);
         });

@@ -4,6 +4,7 @@
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioSystemHooks.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "kit/desktop/TruneAppActivationDelegate.h"
 #include "kit/foundation/TruneLaunchAtLogin.h"
 #include "kit/platform/TruneNotifier.h"
@@ -76,7 +77,8 @@ void UpdateStudioViewModel::scheduleAutoCheckTimer()
 void UpdateStudioViewModel::clearHistory()
 {
     // Queued behind any history write still pending, so nothing written before survives the clear.
-    StudioThreadPools::records().start([store = d->store]() mutable { store.clearHistory(); });
+    StudioThreadPools::records().start(
+        [store = d->store]() mutable { resultOrFailure([&] { store.clearHistory(); }, [](const std::exception&) {}); });
     d->historyClearedBeforeLoad = !d->storedFilesLoaded;
     assign(StudioField::history, &StudioState::history, std::vector<UpdateLogEntry>());
     showToast(t(u"Update history cleared."_s, u"Güncelleme geçmişi temizlendi."_s), false);

@@ -229,6 +229,16 @@ std::vector<EntryMatcher> otherAppMatchers(const QString& ownID, const QSet<QStr
     return matchers;
 }
 
+// Whether another installed app could own what the app's name alone finds: that app's identifier
+// holds the name ("Google" in "com.google.Chrome"), as a maker's folder named like the app would.
+bool nameHeldByAnother(const QString& appName, const std::vector<EntryMatcher>& otherApps)
+{
+    const std::u32string name = normalizeIdentifier(appName);
+    return !name.empty() && std::ranges::any_of(otherApps, [&](const EntryMatcher& other) {
+        return normalizeIdentifier(other.identifier()).find(name) != std::u32string::npos;
+    });
+}
+
 QString standardizedPath(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
@@ -300,6 +310,7 @@ public:
         , m_id(key(bundleID))
         , m_matcher(m_name, m_id)
         , m_otherApps(otherAppMatchers(m_id, otherInstalledBundleIDs))
+        , m_nameHeldByAnother(nameHeldByAnother(m_name, m_otherApps))
     {
         // Apps of the system and this program itself are never scanned.
         if (isProtectedTarget(m_name, m_id))
@@ -318,13 +329,14 @@ public:
 
     bool offers(const QString& entryName) const { return match(entryName) != EntryMatch::none; }
 
-    // How the scan finds the entry: not at all when it is hidden, is not the app's, or belongs to
-    // another installed app by that app's identifier.
+    // How the scan finds the entry: not at all when it is hidden, is not the app's, belongs to
+    // another installed app by that app's identifier, or is found by the app's name alone while
+    // another installed app could own that name.
     EntryMatch foundMatch(const QString& entryName) const
     {
         const EntryMatch found = match(entryName);
-        if (found == EntryMatch::none)
-            return found;
+        if (found == EntryMatch::none || (found == EntryMatch::byNameOnly && m_nameHeldByAnother))
+            return EntryMatch::none;
         const bool claimedByAnother = std::ranges::any_of(
             m_otherApps, [&](const EntryMatcher& other) { return other.matchesIdentifier(entryName); });
         return claimedByAnother ? EntryMatch::none : found;
@@ -356,6 +368,7 @@ private:
     QString m_id;
     EntryMatcher m_matcher;
     std::vector<EntryMatcher> m_otherApps;
+    bool m_nameHeldByAnother;
     std::vector<ScanFolder> m_folders;
 };
 

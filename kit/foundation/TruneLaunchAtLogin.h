@@ -8,8 +8,9 @@
 // `runningApp` stands for the running program. Called on the main thread; keeps no state.
 namespace TruneLaunchAtLogin {
 
-// True exactly when the login item starts this executable and the user has not switched it off;
-// a missing or unreadable item, or one left by another copy of the program, gives false.
+// True exactly when the program's login item is on disk and the user has not switched it off,
+// whichever program it starts (one left by a copy that has since moved counts too, so that the
+// switch shows it and turning the switch off removes it); a missing or unreadable item gives false.
 bool isEnabled(const TruneBundle& runningApp = TruneBundle::main());
 
 // Writes the login item (true) or removes it (false) without looking at it first; true when that

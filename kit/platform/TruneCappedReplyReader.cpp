@@ -11,6 +11,12 @@ TruneCappedReplyReader::TruneCappedReplyReader(QNetworkReply& reply, qint64 limi
     , m_limit(limit)
 {
     m_reply.setReadBufferSize(bytesInFlight);
+    // A reply with a body to send (a POST) starts its transfer from a queued call, and the network
+    // thread hears only of a bound set after that start: set before it, the bound stays on this
+    // side and the network thread reads the socket as fast as the peer writes. Set again from a
+    // call queued behind the start, it reaches the network thread before the request is sent.
+    QMetaObject::invokeMethod(
+        &m_reply, [reply = &m_reply] { reply->setReadBufferSize(bytesInFlight); }, Qt::QueuedConnection);
     QObject::connect(&m_reply, &QNetworkReply::metaDataChanged, &m_reply, [this] {
         const QVariant length = m_reply.header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_limit)

@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -113,3 +115,26 @@ TEST(AppSizeMeasurementTest, AStopHandsNothingMoreOverAndStartsNothingMore)
 }
 
 } // namespace
+
+// A measurement that throws (memory running out in a huge tree, say) counts 0 like any other
+// that cannot be made; the rest are delivered and no exception leaves the worker.
+TEST(AppSizeMeasurementTest, AMeasurementThatThrowsCountsZeroAndTheRestAreDelivered)
+{
+    QThreadPool pool;
+    std::map<QString, qint64> sizes;
+    measureBundleSizesInBatches(
+        targets(5), {.maxConcurrency = 2, .batchSize = 2},
+        [](const QString& path) -> qint64 {
+            if (path.endsWith(u"App2.app"_s))
+                throw std::bad_alloc();
+            return path.size();
+        },
+        [&](std::vector<AppSizeMeasurement> batch) {
+            for (const AppSizeMeasurement& measured : batch)
+                sizes[measured.id] = measured.sizeBytes;
+        },
+        pool);
+    ASSERT_EQ(sizes.size(), 5u);
+    EXPECT_EQ(sizes[u"app-2"_s], 0);
+    EXPECT_EQ(sizes[u"app-4"_s], u"/Applications/App4.app"_s.size());
+}

@@ -3,10 +3,13 @@
 # program beside its data folder, the desktop entry and the AppStream metadata (through
 # desktop-file-validate and appstreamcli), the D-Bus service, the icons at every size, and the
 # record of the installed program, for the default prefix and for one given to `cmake --install`.
-# usage: check-install.sh <build folder> <bundle identifier>
+# A prefix with a space, quotes, "%" and "$" in it must still name the program as one
+# argument: the service's command line is read back as GLib (and so the bus) reads it.
+# usage: check-install.sh <build folder> <bundle identifier> <trune-desktop-exec>
 set -euo pipefail
 build="${1:?build folder}"
 id="${2:?bundle identifier}"
+exec_reader="${3:?trune-desktop-exec}"
 
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
@@ -82,7 +85,9 @@ check_install() {
   local service="$root/share/dbus-1/services/$id.service"
   expect_line "$service" "[D-BUS Service]"
   expect_line "$service" "Name=$id"
-  expect_line "$service" "Exec=$program"
+  local started
+  started="$("$exec_reader" service "$service" 2>&1)" || fail "GLib cannot read $service: $started"
+  [ "$started" = "$program" ] || fail "$service starts \"$started\" instead of \"$program\""
 
   local size icon
   for size in 16 22 24 32 48 64 96 128 256 512; do
@@ -106,9 +111,11 @@ configured_prefix="$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCach
 install_into "$stage/default" && check_install "$stage/default" "$configured_prefix"
 # A prefix chosen only when installing, as for one user's ~/.local.
 install_into "$stage/chosen" --prefix /opt/trune-check && check_install "$stage/chosen" /opt/trune-check
+odd_prefix='/opt/my "odd" apps 100% $HOME'
+install_into "$stage/odd" --prefix "$odd_prefix" && check_install "$stage/odd" "$odd_prefix"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "installed and validated under $configured_prefix and /opt/trune-check"
+echo "installed and validated under $configured_prefix, /opt/trune-check and $odd_prefix"

@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/viewmodel/WorkerTaskEdge.h"
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "app/views/uninstaller/DroppedFileUrl.h"
 #include "app/views/uninstaller/LeftoverReviewView.h"
@@ -62,7 +63,8 @@ bool AppUninstallerView::handleDrop(const QMimeData& mime)
     if (!uriList)
         return false;
     StudioThreadPools::views().start([self = QPointer(this), uriList = std::move(*uriList)] {
-        const std::optional<QUrl> url = DroppedFileUrl::firstLocalFileUrl(uriList);
+        const std::optional<QUrl> url = resultOrFailure([&] { return DroppedFileUrl::firstLocalFileUrl(uriList); },
+            [](const std::exception&) { return std::optional<QUrl>(); });
         QCoreApplication* application = QCoreApplication::instance();
         if (!url || !application)
             return;

@@ -102,7 +102,8 @@ QString escapedValue(const QString& text)
 
 // The Exec value that starts `program` with no arguments: the path as one double-quoted argument
 // (so spaces and shell characters stay part of it), with "%" doubled so that the desktop reads no
-// field code into it.
+// field code into it. GLib looks for the program before it expands the field codes, so it would
+// look for a path with "%%" in it and refuse the entry: such a path is started through `env`.
 QString execValue(const QString& program)
 {
     QString quoted = QStringLiteral("\"");
@@ -114,6 +115,8 @@ QString execValue(const QString& program)
         quoted += c;
     }
     quoted += u'"';
+    if (program.contains(u'%'))
+        quoted.prepend(QStringLiteral("env "));
     return escapedValue(quoted);
 }
 
@@ -175,8 +178,7 @@ bool isEnabled(const TruneBundle& runningApp)
     const std::optional<QHash<QString, QString>> keys = desktopEntryKeys(entryPath(runningApp));
     return keys && keys->value(QStringLiteral("Type")) == QStringLiteral("Application")
         && keys->value(QStringLiteral("Hidden")) != QStringLiteral("true")
-        && keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QStringLiteral("false")
-        && keys->value(QStringLiteral("Exec")) == execValue(launchedProgram(runningApp));
+        && keys->value(QStringLiteral("X-GNOME-Autostart-enabled")) != QStringLiteral("false");
 }
 
 bool setEnabled(bool enabled, const TruneBundle& runningApp)

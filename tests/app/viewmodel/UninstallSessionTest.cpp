@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -152,6 +153,19 @@ TEST_F(UninstallSessionTest, AScanThatEndsAfterTheUserMovedOnOnlyKeepsItsMeasure
     settle();
     EXPECT_EQ(session.target()->path, other.path);
     EXPECT_TRUE(session.leftovers().empty());
+}
+
+// A measurement that throws (memory running out in a huge bundle, say) leaves the size unknown and
+// the leftovers offered; no exception leaves the worker.
+TEST_F(UninstallSessionTest, AMeasurementThatThrowsLeavesTheSizeUnknownAndOffersTheLeftovers)
+{
+    environment.measureSize = [](const QString&) -> qint64 { throw std::bad_alloc(); };
+    const InstalledAppRecord lumen = makeApp(u"Lumen"_s);
+    ASSERT_TRUE(inspectAndWait(lumen));
+    EXPECT_EQ(session.target()->sizeBytes, 0);
+    ASSERT_EQ(session.leftovers().size(), 1u);
+    EXPECT_EQ(session.leftovers().front().path, library(u"Caches/com.example.lumen"_s));
+    EXPECT_FALSE(host.events.join(u"\n"_s).contains(u"measured"_s));
 }
 
 TEST_F(UninstallSessionTest, AMovePublishesItsEndBeforeItsEntryAndToastAndThenFollowsWhatWent)

@@ -265,8 +265,12 @@ TEST_F(AppLeftoverScannerTest, AnotherInstalledAppsDataIsNeverOffered)
     writeFile(library(u"Caches/com.google.Keystone"_s), "no installed app's");
     const QSet<QString> installed{u"com.google.Chrome"_s, u"com.example.foobar"_s};
 
-    // A bundle named "Google" without an identifier: its matches by name start unticked.
-    const std::vector<LeftoverFileItem> byName = scanLeftovers(u"Google"_s, QString(), library(), kEnglish, installed);
+    // A bundle named "Google" without an identifier finds by its name alone what the installed
+    // Chrome, whose identifier holds that name, may own: the maker's folder with Chrome's profile.
+    EXPECT_TRUE(scanLeftovers(u"Google"_s, QString(), library(), kEnglish, installed).empty());
+    // With no such app installed, its matches by name are offered, unticked.
+    const std::vector<LeftoverFileItem> byName
+        = scanLeftovers(u"Google"_s, QString(), library(), kEnglish, {u"com.example.foobar"_s});
     ASSERT_EQ(pathsOf(byName),
         (QStringList{library(u"Application Support/Google"_s), library(u"Preferences/com.google.plist"_s)}));
     EXPECT_FALSE(byName[0].isSelected);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -80,9 +81,10 @@ TEST(TruneLaunchAtLoginTest, DisablingRemovesTheEntryAndSucceedsWhenThereIsNone)
     EXPECT_TRUE(TruneLaunchAtLogin::setEnabled(false));
 }
 
-// Entries the desktop would not start this program from: hidden or switched off by the user or
-// a settings tool, left by a copy of the program elsewhere, or not an application entry at all.
-TEST(TruneLaunchAtLoginTest, AnEntryThatWouldNotStartThisProgramIsNotEnabled)
+// The switch shows the entry on disk: on unless it is hidden or switched off by the user or a
+// settings tool, or is not an application entry at all. An entry left by a copy of the program
+// that has since moved is on disk too.
+TEST(TruneLaunchAtLoginTest, TheEntryIsEnabledUnlessSwitchedOffOrNoApplicationEntry)
 {
     const TempHome home;
     ASSERT_TRUE(TruneLaunchAtLogin::setEnabled(true));
@@ -98,7 +100,7 @@ TEST(TruneLaunchAtLoginTest, AnEntryThatWouldNotStartThisProgramIsNotEnabled)
         {"ours, with comments and spaces", "# login item\n[Desktop Entry]\nType = Application\n" + exec + "\n", true},
         {"hidden", "[Desktop Entry]\nType=Application\nHidden=true\n" + exec + "\n", false},
         {"switched off", "[Desktop Entry]\nType=Application\nX-GNOME-Autostart-enabled=false\n" + exec + "\n", false},
-        {"another copy", "[Desktop Entry]\nType=Application\nExec=\"/opt/old/truneupdate\"\n", false},
+        {"left by a copy that has moved", "[Desktop Entry]\nType=Application\nExec=\"/opt/old/truneupdate\"\n", true},
         {"not an application", "[Desktop Entry]\nType=Link\n" + exec + "\n", false},
         {"keys of another group", "[Desktop Action Open]\nType=Application\n" + exec + "\n", false},
         {"no group", "Type=Application\n" + exec + "\n", false},
@@ -151,15 +153,17 @@ namespace {
 // record of where it put the program.
 class InstalledCopy final {
 public:
-    InstalledCopy()
+    // `folder`: the install's prefix below a temporary folder.
+    explicit InstalledCopy(const QString& folder = u"prefix"_s)
+        : m_root(m_temporary.filePath(folder))
     {
-        EXPECT_TRUE(QDir().mkpath(m_prefix.filePath(u"bin"_s)));
+        EXPECT_TRUE(QDir().mkpath(m_root + u"/bin"_s));
         EXPECT_TRUE(QDir().mkpath(dataFolder()));
         EXPECT_TRUE(QFile::link(thisExecutable(), program()));
     }
 
-    QString program() const { return m_prefix.filePath(u"bin/truneupdate"_s); }
-    QString dataFolder() const { return m_prefix.filePath(u"share/truneupdate"_s); }
+    QString program() const { return m_root + u"/bin/truneupdate"_s; }
+    QString dataFolder() const { return m_root + u"/share/truneupdate"_s; }
     void record(const QByteArray& text) const { writeFile(dataFolder() + u"/installed-program.txt"_s, text); }
     TruneBundle bundle() const
     {
@@ -167,7 +171,8 @@ public:
     }
 
 private:
-    QTemporaryDir m_prefix;
+    QTemporaryDir m_temporary;
+    QString m_root;
 };
 
 } // namespace
@@ -210,18 +215,70 @@ TEST(TruneLaunchAtLoginTest, FromAnInstallTheEntryStartsTheInstalledProgram)
     }
 }
 
-// The entry left by the program run from its build folder does not count for the installed one,
-// and the other way round: each would start a different program.
-TEST(TruneLaunchAtLoginTest, TheEntryCountsOnlyForTheProgramItStarts)
+// An entry whose program has since moved shows as on, and turning the switch off removes it.
+TEST(TruneLaunchAtLoginTest, AnEntryLeftByAMovedProgramShowsAndIsRemovedByTurningItOff)
+{
+    const TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.configHome() + u"/autostart"_s));
+    writeFile(
+        entryPath(home), "[Desktop Entry]\nType=Application\nName=TruneUpdate\nExec=\"/opt/old place/truneupdate\"\n");
+    EXPECT_TRUE(TruneLaunchAtLogin::isEnabled());
+
+    EXPECT_TRUE(TruneLaunchAtLogin::setEnabled(false));
+    EXPECT_FALSE(QFileInfo::exists(entryPath(home)));
+    EXPECT_FALSE(TruneLaunchAtLogin::isEnabled());
+}
+
+// Switched on from the build folder and then from the installed copy, the one entry starts the
+// program that switched it on last.
+TEST(TruneLaunchAtLoginTest, SwitchingOnAgainMakesTheEntryStartThisCopy)
 {
     const TempHome home;
     const InstalledCopy install;
     install.record(install.program().toUtf8() + "\n");
 
     ASSERT_TRUE(TruneLaunchAtLogin::setEnabled(true));
-    EXPECT_FALSE(TruneLaunchAtLogin::isEnabled(install.bundle()));
-
+    EXPECT_EQ(ownExecLine(home), "Exec=\"" + thisExecutable().toUtf8() + "\"");
     ASSERT_TRUE(TruneLaunchAtLogin::setEnabled(true, install.bundle()));
+    EXPECT_EQ(ownExecLine(home), "Exec=\"" + install.program().toUtf8() + "\"");
     EXPECT_TRUE(TruneLaunchAtLogin::isEnabled(install.bundle()));
-    EXPECT_FALSE(TruneLaunchAtLogin::isEnabled());
+}
+
+namespace {
+
+// The arguments GLib reads from the entry's command line, as the desktop does at login; an empty
+// list when GLib refuses the entry.
+QStringList argumentsGLibReads(const QString& entry)
+{
+    QProcess reader;
+    reader.start(QStringLiteral(TRUNE_DESKTOP_EXEC_PATH), {u"entry"_s, entry});
+    if (!reader.waitForFinished(60'000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        ADD_FAILURE() << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// An install whose path holds characters that the desktop's command lines give a meaning (a space
+// splits arguments, quotes and a backslash quote, "$" and "`" expand, "%" starts a field code):
+// the entry still starts exactly that program, read back by GLib, which also finds the program.
+TEST(TruneLaunchAtLoginTest, TheEntryStartsAProgramWhosePathHoldsSpacesQuotesAndPercentSigns)
+{
+    const TempHome home;
+    const char* const folders[] = {"my apps", "the \"best\" apps", "it's", "100% apps", "a\\b $HOME `id`", "50%% %u"};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const InstalledCopy install(QString::fromUtf8(folder));
+        install.record(install.program().toUtf8() + "\n");
+        ASSERT_TRUE(TruneLaunchAtLogin::setEnabled(true, install.bundle()));
+        const QStringList arguments = argumentsGLibReads(entryPath(home));
+        ASSERT_FALSE(arguments.isEmpty());
+        EXPECT_EQ(arguments.last(), install.program()) << arguments.join(u" | "_s).toStdString();
+        // Only `env` may stand before it, to keep GLib from looking for a path with its "%" doubled.
+        EXPECT_TRUE(arguments.size() == 1 || arguments == QStringList({u"env"_s, install.program()}))
+            << arguments.join(u" | "_s).toStdString();
+        EXPECT_TRUE(TruneLaunchAtLogin::isEnabled(install.bundle()));
+    }
 }

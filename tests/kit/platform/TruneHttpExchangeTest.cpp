@@ -86,8 +86,6 @@ TEST(TruneHttpExchangeTest, RefusesARepliesLargerThanTheLimitAndStopsTheTransfer
     undeclared.framing = LoopbackHttpServer::Framing::untilClose;
     Response chunked = declared;
     chunked.framing = LoopbackHttpServer::Framing::chunked;
-    Response exactlyAtLimit;
-    exactlyAtLimit.fillerBytes = limit;
 
     LoopbackHttpServer server;
     for (const Case& c : {Case{"declared", declared}, Case{"untilClose", undeclared}, Case{"chunked", chunked}}) {
@@ -108,12 +106,27 @@ TEST(TruneHttpExchangeTest, RefusesARepliesLargerThanTheLimitAndStopsTheTransfer
         EXPECT_LT(seen[0].bodyBytesSent, limit + socketBuffers);
     }
 
-    server.setResponse(u"/exact"_s, exactlyAtLimit);
-    TruneHttpRequest request = postTo(server, u"/exact"_s);
-    request.maxReplyBytes = limit;
-    const auto reply = TruneHttpExchange::post(request);
-    ASSERT_TRUE(reply.has_value());
-    EXPECT_EQ(reply->body.size(), limit);
+    // At the limit a reply is taken whole, one byte past it is refused, whatever its framing.
+    using Framing = LoopbackHttpServer::Framing;
+    for (const Framing framing : {Framing::contentLength, Framing::chunked, Framing::untilClose}) {
+        for (const qint64 size : {limit, limit + 1}) {
+            SCOPED_TRACE(testing::Message() << "framing " << int(framing) << ", " << size << " bytes");
+            const QString path = u"/edge%1-%2"_s.arg(int(framing)).arg(size);
+            Response edge;
+            edge.framing = framing;
+            edge.fillerBytes = size;
+            server.setResponse(path, edge);
+            TruneHttpRequest request = postTo(server, path);
+            request.maxReplyBytes = limit;
+            const auto reply = TruneHttpExchange::post(request);
+            if (size == limit) {
+                ASSERT_TRUE(reply.has_value());
+                EXPECT_EQ(reply->body.size(), limit);
+            } else {
+                EXPECT_EQ(failureOf(reply), Error::Case::replyTooLarge);
+            }
+        }
+    }
 }
 
 TEST(TruneHttpExchangeTest, AFastEndlessStreamIsHeldToTheLimitWhateverItsFraming)

@@ -1,0 +1,139 @@
+// The peak memory of one POST through the kit's HTTP exchange (as the AI client and the feedback
+// upload send it) whose reply never ends: a loopback server streams spaces as fast as they are
+// read, in chunks of 1 MiB or of 8 KB or with no framing at all, and the exchange must refuse the
+// reply at its cap holding no more than the cap and one read buffer. Each exchange runs in a
+// process of its own (this program with --one), so each peak is that exchange's alone; a reply of
+// one byte gives the process's own peak without a reply.
+//
+//   bench_http_reply_cap [--runs N]
+//   bench_http_reply_cap --url URL LIMIT   one exchange with a server outside this process (so
+//                                          that the peak holds only the client), capped at LIMIT
+//
+// The last line gives the anchor (the bare process's peak plus the largest cap and one read
+// buffer), the highest peak of the endless replies and their ratio.
+#include "bench/BenchSupport.h"
+#include "bench/ProcessMeasurement.h"
+#include "kit/platform/TruneCappedReplyReader.h"
+#include "kit/platform/TruneHttpExchange.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Framing = LoopbackHttpServer::Framing;
+
+struct Case {
+    const char* name;
+    Framing framing;
+    int pieceBytes;
+    qint64 limit;
+};
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 endless = qint64(1) << 40;
+
+const Case cases[] = {
+    {"chunked 1 MiB, cap 4 MiB", Framing::chunked, int(MiB), 4 * MiB},
+    {"chunked 1 MiB, cap 1 MiB", Framing::chunked, int(MiB), MiB},
+    {"chunked 8 KB, cap 1 MiB", Framing::chunked, 8 * 1024, MiB},
+    {"until close 1 MiB, cap 4 MiB", Framing::untilClose, int(MiB), 4 * MiB},
+};
+
+// One exchange in this process: prints how it ended, its time and the process's peak.
+int runOne(int argc, char** argv, int caseIndex)
+{
+    QCoreApplication application(argc, argv);
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response response;
+    TruneHttpRequest request;
+    if (caseIndex < 0) {
+        response = LoopbackHttpServer::Response::ok("x");
+    } else {
+        const Case& c = cases[caseIndex];
+        response.framing = c.framing;
+        response.pieceBytes = c.pieceBytes;
+        response.fillerBytes = endless;
+        request.maxReplyBytes = c.limit;
+    }
+    server.setResponse(u"/reply"_s, response);
+    request.url = QUrl(server.url(u"/reply"_s));
+    request.headers = {{"Content-Type", "text/plain"}};
+    request.body = "payload";
+    QElapsedTimer timer;
+    timer.start();
+    const auto reply = TruneHttpExchange::post(request);
+    const bool refused = !reply && reply.error().errorCase == TruneHttpExchangeError::Case::replyTooLarge;
+    std::printf("%s after %lld ms\n", reply ? "answered" : (refused ? "refused" : "failed"),
+        static_cast<long long>(timer.elapsed()));
+    printOwnPeakMemory();
+    return (caseIndex < 0 ? reply.has_value() : refused) ? 0 : 1;
+}
+
+} // namespace
+
+// One exchange with an outside server: prints how it ended and the process's peak.
+int runWithServer(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const TruneHttpRequest request{.url = QUrl(QString::fromLocal8Bit(argv[2])),
+        .headers = {{"Content-Type", "text/plain"}},
+        .body = "payload",
+        .maxReplyBytes = std::atoll(argv[3])};
+    QElapsedTimer timer;
+    timer.start();
+    const auto reply = TruneHttpExchange::post(request);
+    const bool refused = !reply && reply.error().errorCase == TruneHttpExchangeError::Case::replyTooLarge;
+    std::printf("%s after %lld ms\n", reply ? "answered" : (refused ? "refused" : "failed"),
+        static_cast<long long>(timer.elapsed()));
+    printOwnPeakMemory();
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && QByteArrayView(argv[1]) == "--one")
+        return runOne(argc, argv, std::atoi(argv[2]));
+    if (argc == 4 && QByteArrayView(argv[1]) == "--url")
+        return runWithServer(argc, argv);
+
+    int runs = 3;
+    {
+        QCoreApplication application(argc, argv);
+        if (!readBenchOptions(application.arguments(), {{QLatin1String("--runs"), &runs}}))
+            return 2;
+    }
+    const QString self = QString::fromLocal8Bit(argv[0]);
+    const std::optional<ProcessMeasurement> bare = bestOfProcessRuns(runs, self, {u"--one"_s, u"-1"_s});
+    if (!bare) {
+        std::fprintf(stderr, "the one-byte reply failed\n");
+        return 1;
+    }
+    std::printf("%-30s peak %7.1f MiB\n", "one-byte reply", bare->peakMebibytes);
+    double highest = 0;
+    qint64 largestLimit = 0;
+    for (int index = 0; index < int(std::size(cases)); ++index) {
+        const Case& c = cases[index];
+        const std::optional<ProcessMeasurement> measured
+            = bestOfProcessRuns(runs, self, {u"--one"_s, QString::number(index)});
+        if (!measured) {
+            std::printf("%-30s not refused at its cap\n", c.name);
+            return 1;
+        }
+        std::printf("%-30s peak %7.1f MiB in %6.0f ms (bare + cap + buffer %.1f MiB)\n", c.name,
+            measured->peakMebibytes, measured->milliseconds,
+            bare->peakMebibytes + double(c.limit + TruneCappedReplyReader::bytesInFlight) / MiB);
+        highest = std::max(highest, measured->peakMebibytes);
+        largestLimit = std::max(largestLimit, c.limit);
+    }
+    const double anchor = bare->peakMebibytes + double(largestLimit + TruneCappedReplyReader::bytesInFlight) / MiB;
+    std::printf("anchor %.1f MiB, ours %.1f MiB, ratio %.2f\n", anchor, highest, highest / anchor);
+    return 0;
+}
