@@ -62,9 +62,34 @@ Layout layoutOf(QByteArrayView document)
     return {};
 }
 
-class UnitReader {
+// Bytes of an 8-bit encoding that keeps ASCII, or of UTF-8: most feeds.
+class ByteUnits {
 public:
-    UnitReader(QByteArrayView document, Layout layout)
+    explicit ByteUnits(QByteArrayView document)
+        : m_bytes(reinterpret_cast<const unsigned char*>(document.data()))
+        , m_count(document.size())
+    {
+    }
+
+    qsizetype count() const { return m_count; }
+    qsizetype byteOffset(qsizetype unit) const { return unit; }
+    unsigned char operator[](qsizetype unit) const { return m_bytes[unit]; }
+    // The first `character` in [from, end); `end` when there is none.
+    qsizetype next(unsigned char character, qsizetype from, qsizetype end) const
+    {
+        const void* found = std::memchr(m_bytes + from, character, size_t(end - from));
+        return found ? static_cast<const unsigned char*>(found) - m_bytes : end;
+    }
+
+private:
+    const unsigned char* m_bytes;
+    qsizetype m_count;
+};
+
+// Units of other layouts, as ASCII.
+class WideUnits {
+public:
+    WideUnits(QByteArrayView document, Layout layout)
         : m_bytes(reinterpret_cast<const unsigned char*>(document.data()))
         , m_layout(layout)
         , m_count(document.size() / layout.width)
@@ -80,8 +105,6 @@ public:
         const unsigned char* bytes = m_bytes + unit * m_layout.width;
         if (m_layout.ebcdic)
             return ebcdicToAscii[*bytes];
-        if (m_layout.width == 1)
-            return *bytes;
         for (qsizetype index = 0; index < m_layout.width; ++index) {
             if (index != m_layout.asciiOffset && bytes[index] != 0)
                 return otherCharacter;
@@ -89,13 +112,9 @@ public:
         return std::min(bytes[m_layout.asciiOffset], otherCharacter);
     }
 
-    qsizetype nextOpening(qsizetype from) const
+    qsizetype next(unsigned char character, qsizetype from, qsizetype end) const
     {
-        if (m_layout.width == 1 && !m_layout.ebcdic) {
-            const void* found = std::memchr(m_bytes + from, '<', size_t(m_count - from));
-            return found ? static_cast<const unsigned char*>(found) - m_bytes : m_count;
-        }
-        while (from < m_count && (*this)[from] != '<')
+        while (from < end && (*this)[from] != character)
             ++from;
         return from;
     }
@@ -125,21 +144,22 @@ bool isQuote(unsigned char character)
 // Counts the attributes of the tag whose name starts at `unit`, up to one past the limit: an "="
 // outside quotes followed by a quote. Returns whether the limit was passed; `unit` ends on the
 // tag's ">", on the next "<" or at the end.
-bool isCrowded(const UnitReader& units, qsizetype& unit)
+template <typename Units> bool isCrowded(const Units& units, qsizetype& unit)
 {
     int attributes = 0;
-    unsigned char quote = 0;
     for (; unit < units.count(); ++unit) {
         const unsigned char character = units[unit];
-        if (character == '<')
+        if (character == '<' || character == '>')
             return false;
-        if (quote != 0) {
-            if (character == quote)
-                quote = 0;
-        } else if (isQuote(character)) {
-            quote = character;
-        } else if (character == '>') {
-            return false;
+        if (isQuote(character)) {
+            // A value ends at its quote; a "<" inside it means this was no tag.
+            const qsizetype closing = units.next(character, unit + 1, units.count());
+            const qsizetype opening = units.next('<', unit + 1, closing);
+            if (opening < closing) {
+                unit = opening;
+                return false;
+            }
+            unit = closing;
         } else if (character == '=') {
             qsizetype next = unit + 1;
             while (next < units.count() && isSpace(units[next]))
@@ -151,15 +171,22 @@ bool isCrowded(const UnitReader& units, qsizetype& unit)
     return false;
 }
 
-qsizetype firstCrowdedStartTag(QByteArrayView document, Layout layout)
+template <typename Units> qsizetype firstCrowdedStartTagIn(const Units& units)
 {
-    const UnitReader units(document, layout);
-    for (qsizetype unit = units.nextOpening(0); unit < units.count(); unit = units.nextOpening(unit)) {
+    for (qsizetype unit = units.next('<', 0, units.count()); unit < units.count();
+         unit = units.next('<', unit, units.count())) {
         const qsizetype opening = unit++;
         if (unit < units.count() && startsName(units[unit]) && isCrowded(units, unit))
             return units.byteOffset(opening);
     }
     return -1;
+}
+
+qsizetype firstCrowdedStartTag(QByteArrayView document, Layout layout)
+{
+    if (layout.width == 1 && !layout.ebcdic)
+        return firstCrowdedStartTagIn(ByteUnits(document));
+    return firstCrowdedStartTagIn(WideUnits(document, layout));
 }
 
 } // namespace
