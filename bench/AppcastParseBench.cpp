@@ -3,7 +3,10 @@
 // descriptions, delta enclosures) the way the update checker does, in a process of its own
 // (bench-appcast-parse-file), and compares that with a plain parse of the same file by libxml2
 // (`xmllint --noout`): both whole processes, start-up included. The start-up of each on a tiny
-// feed is printed too.
+// feed is printed too, and so are time and peak memory of the parser on hostile feeds of the
+// shapes it must refuse in time and memory linear in the feed (each should stay near the start-up
+// figures): entities two levels deep in a title, a thousand-fold entity in an attribute, an element
+// with 300,000 attributes and a long attribute default copied into 20,000 enclosures.
 //
 //   bench_appcast_parse [--items N] [--runs N]
 //
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -86,6 +90,42 @@ QByteArray appcast(int items)
     return feed + "  </channel>\n</rss>\n";
 }
 
+// A feed whose internal subset holds `declarations` and whose one item is `item`.
+QByteArray feedDeclaring(const QByteArray& declarations, const QByteArray& item)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n" + declarations
+        + "]>\n<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel>" + item
+        + "</channel></rss>\n";
+}
+
+struct HostileFeed {
+    const char* name;
+    QByteArray feed;
+};
+
+std::vector<HostileFeed> hostileFeeds()
+{
+    const QByteArray kibibyte = "<!ENTITY k \"" + QByteArray(1024, 'x') + "\">\n";
+    const QByteArray thousandKibibytes = "<!ENTITY m \"" + QByteArray("&k;").repeated(1000) + "\">\n";
+    QByteArray attributes;
+    for (int index = 0; index < 300'000; ++index)
+        attributes += " a" + number(index) + "=\"\"";
+    return {
+        {"title of entities two levels deep (1 GB)",
+            feedDeclaring(kibibyte + thousandKibibytes,
+                "<item><title>" + QByteArray("&m;").repeated(1000)
+                    + "</title><sparkle:version>2</sparkle:version></item>")},
+        {"100,000 references to 1 KiB in a url (100 MB)",
+            feedDeclaring(kibibyte,
+                "<item><enclosure url=\"" + QByteArray("&k;").repeated(100'000) + "\" sparkle:version=\"2\"/></item>")},
+        {"an enclosure with 300,000 attributes",
+            feedDeclaring({}, "<item><enclosure" + attributes + " sparkle:version=\"2\"/></item>")},
+        {"a 100 KB url default in 20,000 enclosures (2 GB)",
+            feedDeclaring("<!ATTLIST enclosure url CDATA \"" + QByteArray(100'000, 'x') + "\">\n",
+                QByteArray("<item><enclosure sparkle:version=\"2\"/></item>").repeated(20'000))},
+    };
+}
+
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile file(path);
@@ -133,6 +173,17 @@ int main(int argc, char** argv)
         "ours (bench-appcast-parse-file): %8.2f ms, on <rss/> %8.2f ms\n", ours->milliseconds, ourStart->milliseconds);
     std::printf("xmllint --noout:                 %8.2f ms, on <rss/> %8.2f ms\n", libxml2->milliseconds,
         libxml2Start->milliseconds);
+    for (const HostileFeed& hostile : hostileFeeds()) {
+        const QString file = folder.filePath(QStringLiteral("hostile.xml"));
+        const std::optional<ProcessMeasurement> measured
+            = writeFile(file, hostile.feed) ? bestOfProcessRuns(1, parser, {file}) : std::nullopt;
+        if (!measured) {
+            std::fprintf(stderr, "the parser failed on the hostile feed: %s\n", hostile.name);
+            return 1;
+        }
+        std::printf("hostile, %s, %.0f KB: %8.2f ms, %6.1f MiB\n", hostile.name, hostile.feed.size() / 1e3,
+            measured->milliseconds, measured->peakMebibytes);
+    }
     std::printf("anchor xmllint --noout %.2f ms, ours %.2f ms, ratio %.2f\n", libxml2->milliseconds, ours->milliseconds,
         ours->milliseconds / libxml2->milliseconds);
     return 0;

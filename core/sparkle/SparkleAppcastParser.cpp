@@ -149,6 +149,11 @@ private:
     bool m_exhausted = false;
 };
 
+// What one reference costs beyond its replacement text: libxml2 sets up a parser context for
+// every reference in text, so a feed of a million references to a short entity is refused long
+// before it has taken seconds.
+constexpr qint64 referenceOverheadBytes = 64;
+
 // libxml2 refuses entities nested deeper than this (without its option for huge documents).
 constexpr int maxEntityDepth = 40;
 
@@ -260,7 +265,8 @@ private:
         }
         if (entity->etype != XML_INTERNAL_GENERAL_ENTITY)
             return true;
-        if (depth >= maxEntityDepth || !m_budget.spend(qint64(replacement.size() + name.size() + 2)))
+        if (depth >= maxEntityDepth
+            || !m_budget.spend(qint64(replacement.size() + name.size()) + referenceOverheadBytes))
             return false;
         return expandInto(out, replacement, depth + 1);
     }
@@ -527,7 +533,7 @@ struct ParseState {
     bool admits(const xmlEntity& entity)
     {
         const qint64 nameLength = qint64(utf8View(entity.name).size());
-        if (!budget.spend(qint64(entity.length) + nameLength + 2))
+        if (!budget.spend(qint64(entity.length) + nameLength + referenceOverheadBytes))
             return false;
         if (scannedEntities.insert(&entity).second && entity.content
             && SparkleTagScan::firstCrowdedStartTagInUtf8(QByteArrayView(entity.content, entity.length)) >= 0)
