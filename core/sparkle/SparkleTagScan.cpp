@@ -155,7 +155,7 @@ template <typename Units> bool isCrowded(const Units& units, qsizetype& unit)
             // A value ends at its quote; a "<" inside it means this was no tag.
             const qsizetype closing = units.next(character, unit + 1, units.count());
             const qsizetype opening = units.next('<', unit + 1, closing);
-            if (opening < closing) {
+            if (opening < closing || closing == units.count()) {
                 unit = opening;
                 return false;
             }

@@ -237,7 +237,8 @@ TEST(SparkleAppcastParserTest, KeepsTheItemsCompletedBeforeADocumentBreaks)
     // Nesting that deep is refused rather than followed.
     const QByteArray deep = feedWithItems(two + "<item><sparkle:version>3</sparkle:version>"
         + QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300) + "</item>");
-    for (const QByteArray& broken : {cut, mismatched, garbage, deep}) {
+    const QByteArray endsInAValue = "<rss><channel>" + two + "<item><enclosure url='htt";
+    for (const QByteArray& broken : {cut, mismatched, garbage, deep, endsInAValue}) {
         SCOPED_TRACE(broken.right(60).toStdString());
         EXPECT_EQ(parseItems(broken), expected);
     }
@@ -323,6 +324,15 @@ QByteArray tagWithAttributes(const QByteArray& name, int count)
     return tag + " sparkle:version=\"2\"/>";
 }
 
+// An ASCII document in UTF-16, little end first, with its byte-order mark.
+QByteArray inUtf16(const QByteArray& ascii)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const char character : ascii)
+        bytes.append(character).append('\0');
+    return bytes;
+}
+
 TEST(SparkleAppcastParserTest, RefusesFeedsThatGrowBeyondTheirOwnSize)
 {
     const QByteArray kibibyte = "<!ENTITY k \"" + QByteArray(1024, 'x') + "\">\n";
@@ -352,6 +362,8 @@ TEST(SparkleAppcastParserTest, RefusesFeedsThatGrowBeyondTheirOwnSize)
             {}},
         {"an element with thousands of attributes",
             feedDeclaring({}, "<item>" + tagWithAttributes("enclosure", 3000) + "</item>"), itemBefore},
+        {"an element with thousands of attributes in UTF-16",
+            inUtf16(feedDeclaring({}, "<item>" + tagWithAttributes("enclosure", 3000) + "</item>")), itemBefore},
         {"an entity holding an element with thousands of attributes",
             feedDeclaring(
                 "<!ENTITY crowd '&#60;" + tagWithAttributes("enclosure", 3000).mid(1) + "'>\n", "<item>&crowd;</item>"),
