@@ -1,6 +1,7 @@
 #include "core/sparkle/SparkleAppcastParser.h"
 
 #include "core/records/VersionComparator.h"
+#include "core/sparkle/SparkleTagScan.h"
 #include "kit/platform/TrunePlatform.h"
 
 #include <QLatin1StringView>
@@ -14,6 +15,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace SparkleAppcastParser {
 namespace {
@@ -117,47 +119,209 @@ std::optional<QString> nonEmptyTrimmed(QString text)
     return text;
 }
 
-// The attributes of one element as the parser hands them over: name parts and the value's bounds,
-// five pointers to each. Entities declared in the document stay references in the value (the
-// parser substitutes none), so a value holding one is expanded here the way the document defines
-// it; the parser has refused references to external entities in values already.
-class XmlAttributes {
+// Everything the document's own entities expand to, in text and attributes together, counted as it
+// grows: a small document must not grow into a large one. What libxml2 reads of an entity's
+// replacement text counts at every reference, so the budget bounds the parser's work too.
+class ExpansionBudget {
 public:
-    XmlAttributes(xmlDoc* document, const xmlChar** fields, int count)
-        : m_document(document)
-        , m_fields(fields)
-        , m_count(count)
+    explicit ExpansionBudget(qint64 limit)
+        : m_limit(limit)
     {
     }
 
-    // The value of the attribute named exactly `name`; an empty string when there is none.
-    QString value(std::string_view name) const
+    // Whether `bytes` more fit; once one charge does not, none does.
+    bool spend(qint64 bytes)
     {
-        for (int index = 0; index < m_count; ++index) {
-            const xmlChar* const* field = m_fields + 5 * index;
-            if (XmlName{utf8View(field[1]), utf8View(field[0])}.equals(name))
-                return expanded(utf8View(field[3], field[4]));
+        if (m_exhausted || bytes > m_limit - m_spent) {
+            m_exhausted = true;
+            return false;
         }
-        return {};
+        m_spent += bytes;
+        return true;
+    }
+
+    bool exhausted() const { return m_exhausted; }
+    qint64 spent() const { return m_spent; }
+
+private:
+    qint64 m_limit;
+    qint64 m_spent = 0;
+    bool m_exhausted = false;
+};
+
+// What one reference costs beyond its replacement text: libxml2 sets up a parser context for
+// every reference in text, so a feed of a million references to a short entity is refused long
+// before it has taken seconds.
+constexpr qint64 referenceOverheadBytes = 64;
+
+// libxml2 refuses entities nested deeper than this (without its option for huge documents).
+constexpr int maxEntityDepth = 40;
+
+// Appends the UTF-8 form of a character reference's code point; nothing for one that is no
+// character.
+void appendCodePoint(std::string& out, char32_t codePoint)
+{
+    if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return;
+    const char32_t c = codePoint;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The code point of the character reference "&#...;" without its "&#" and ";".
+char32_t codePointOf(std::string_view digits)
+{
+    int base = 10;
+    if (!digits.empty() && digits.front() == 'x') {
+        base = 16;
+        digits.remove_prefix(1);
+    }
+    char32_t value = 0;
+    for (const char digit : digits) {
+        int number = -1;
+        if (digit >= '0' && digit <= '9')
+            number = digit - '0';
+        else if (base == 16 && digit >= 'a' && digit <= 'f')
+            number = digit - 'a' + 10;
+        else if (base == 16 && digit >= 'A' && digit <= 'F')
+            number = digit - 'A' + 10;
+        if (number < 0)
+            return 0;
+        value = value * base + char32_t(number);
+        if (value > 0x10FFFF)
+            return 0;
+    }
+    return value;
+}
+
+// Expands the references in an attribute value the way the document defines them. The parser
+// leaves the document's own entities as references in values (it substitutes none) and has
+// refused references to external entities there already; character references and the
+// predefined entities are written as "&#...;" or the character itself. Reads each replacement
+// text once per reference, spending what it reads from the budget, so the time is linear in the
+// value's expanded size and stops with the budget.
+class AttributeExpander {
+public:
+    AttributeExpander(xmlDoc* document, ExpansionBudget& budget)
+        : m_document(document)
+        , m_budget(budget)
+    {
+    }
+
+    // nullopt once the budget is spent or the entities nest deeper than libxml2 allows.
+    std::optional<std::string> expanded(std::string_view value) const
+    {
+        std::string out;
+        if (!expandInto(out, value, 0))
+            return std::nullopt;
+        return out;
     }
 
 private:
-    QString expanded(std::string_view value) const
+    bool expandInto(std::string& out, std::string_view text, int depth) const
     {
-        if (value.find('&') == std::string_view::npos)
-            return textOf(value);
-        xmlNode* nodes
-            = xmlStringLenGetNodeList(m_document, reinterpret_cast<const xmlChar*>(value.data()), int(value.size()));
-        xmlChar* text = xmlNodeListGetString(m_document, nodes, 1);
-        QString result = textOf(utf8View(text));
-        xmlFree(text);
-        xmlFreeNodeList(nodes);
-        return result;
+        while (!text.empty()) {
+            const size_t ampersand = text.find('&');
+            out += text.substr(0, ampersand);
+            if (ampersand == std::string_view::npos)
+                return true;
+            text.remove_prefix(ampersand + 1);
+            const size_t semicolon = text.find(';');
+            if (semicolon == std::string_view::npos)
+                return true; // a value the parser accepted never ends in a bare "&"
+            const std::string_view reference = text.substr(0, semicolon);
+            text.remove_prefix(semicolon + 1);
+            if (reference.starts_with('#'))
+                appendCodePoint(out, codePointOf(reference.substr(1)));
+            else if (!expandEntityInto(out, reference, depth))
+                return false;
+        }
+        return true;
+    }
+
+    bool expandEntityInto(std::string& out, std::string_view name, int depth) const
+    {
+        const std::string key(name);
+        const xmlEntity* entity = xmlGetDocEntity(m_document, reinterpret_cast<const xmlChar*>(key.c_str()));
+        if (!entity || !entity->content)
+            return true; // undeclared: nothing, as libxml2 would give
+        const std::string_view replacement = utf8View(entity->content);
+        if (entity->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
+            out += replacement;
+            return true;
+        }
+        if (entity->etype != XML_INTERNAL_GENERAL_ENTITY)
+            return true;
+        if (depth >= maxEntityDepth
+            || !m_budget.spend(qint64(replacement.size() + name.size()) + referenceOverheadBytes))
+            return false;
+        return expandInto(out, replacement, depth + 1);
     }
 
     xmlDoc* m_document;
+    ExpansionBudget& m_budget;
+};
+
+// The attributes of one element as the parser hands them over: name parts and the value's bounds,
+// five pointers to each. Those after `defaultedFrom` were not written on the element but declared
+// for it in the document type: every element gets a copy, so reading one spends from the budget.
+class XmlAttributes {
+public:
+    XmlAttributes(const AttributeExpander& expander, ExpansionBudget& budget, const xmlChar** fields, int count,
+        int defaultedFrom)
+        : m_expander(expander)
+        , m_budget(budget)
+        , m_fields(fields)
+        , m_count(count)
+        , m_defaultedFrom(defaultedFrom)
+    {
+    }
+
+    // The value of the attribute named exactly `name`; an empty string when there is none, nullopt
+    // when it goes beyond the budget.
+    std::optional<QString> value(std::string_view name) const
+    {
+        for (int index = 0; index < m_count; ++index) {
+            const xmlChar* const* field = m_fields + 5 * index;
+            if (!XmlName{utf8View(field[1]), utf8View(field[0])}.equals(name))
+                continue;
+            const std::string_view value = utf8View(field[3], field[4]);
+            if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
+                return std::nullopt;
+            return expanded(value);
+        }
+        return QString();
+    }
+
+private:
+    std::optional<QString> expanded(std::string_view value) const
+    {
+        if (value.find('&') == std::string_view::npos)
+            return textOf(value);
+        const std::optional<std::string> text = m_expander.expanded(value);
+        if (!text)
+            return std::nullopt;
+        return textOf(*text);
+    }
+
+    const AttributeExpander& m_expander;
+    ExpansionBudget& m_budget;
     const xmlChar** m_fields;
     int m_count;
+    int m_defaultedFrom;
 };
 
 // Collects the items of one feed from the parser's element and text events. Only what sits
@@ -232,13 +396,14 @@ private:
     }
 
     // Attribute names are matched exactly as written. Where two names are given, the second is
-    // read only when the first is missing or blank.
+    // read only when the first is missing or blank. A value beyond the expansion budget counts as
+    // missing: the parse ends at this element, so the item is never completed.
     void readEnclosure(const XmlAttributes& attributes)
     {
         const auto attribute = [&](std::string_view name, std::string_view fallback = {}) {
-            std::optional<QString> value = nonEmptyTrimmed(attributes.value(name));
+            std::optional<QString> value = nonEmptyTrimmed(attributes.value(name).value_or(QString()));
             if (!value && !fallback.empty())
-                value = nonEmptyTrimmed(attributes.value(fallback));
+                value = nonEmptyTrimmed(attributes.value(fallback).value_or(QString()));
             return value;
         };
         if (auto url = attribute("url"))
@@ -348,34 +513,100 @@ private:
     std::optional<QString> m_channel;
 };
 
+// One parse: the delegate, the expansion budget and what ends the parse early.
+struct ParseState {
+    ParseState(qint64 expansionLimit, std::stop_token stopToken)
+        : budget(expansionLimit)
+        , stop(std::move(stopToken))
+    {
+    }
+
+    SparkleXMLDelegate delegate;
+    ExpansionBudget budget;
+    std::stop_token stop;
+    bool stopped = false;
+    bool refused = false; // an entity holds a start tag with too many attributes
+    std::unordered_set<const xmlEntity*> scannedEntities;
+
+    // Charges one reference to an internal entity: libxml2 reads its replacement text again at
+    // every reference. Its markup is looked at once, before libxml2 first parses it.
+    bool admits(const xmlEntity& entity)
+    {
+        const qint64 nameLength = qint64(utf8View(entity.name).size());
+        if (!budget.spend(qint64(entity.length) + nameLength + referenceOverheadBytes))
+            return false;
+        if (scannedEntities.insert(&entity).second && entity.content
+            && SparkleTagScan::firstCrowdedStartTagInUtf8(QByteArrayView(entity.content, entity.length)) >= 0)
+            refused = true;
+        return !refused;
+    }
+};
+
 // The callbacks receive the parser's context (libxml2's own handlers, kept for the document type,
-// need it), and the delegate rides along as its private data. Entities are parsed in a context of
-// their own that shares the private data and the document.
+// need it), and the parse state rides along as its private data. Entities are parsed in a context
+// of their own that shares the private data and the document.
 xmlParserCtxt* contextOf(void* userData)
 {
     return static_cast<xmlParserCtxt*>(userData);
 }
 
-SparkleXMLDelegate& delegateOf(void* userData)
+ParseState& stateOf(xmlParserCtxt* context)
 {
-    return *static_cast<SparkleXMLDelegate*>(contextOf(userData)->_private);
+    return *static_cast<ParseState*>(context->_private);
+}
+
+// Whether the parse goes on. Once it may not, every context meets this at its next event and
+// stops there: the document's own, and those of the entities being parsed inside it.
+bool goesOn(xmlParserCtxt* context)
+{
+    ParseState& state = stateOf(context);
+    if (state.stop.stop_requested())
+        state.stopped = true;
+    if (!state.stopped && !state.refused && !state.budget.exhausted())
+        return true;
+    xmlStopParser(context);
+    return false;
 }
 
 void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
-    const xmlChar**, int attributeCount, int, const xmlChar** attributes)
+    const xmlChar**, int attributeCount, int defaultedCount, const xmlChar** attributes)
 {
-    delegateOf(userData).startElement(XmlName{utf8View(prefix), utf8View(localName)},
-        XmlAttributes(contextOf(userData)->myDoc, attributes, attributeCount));
+    xmlParserCtxt* context = contextOf(userData);
+    if (!goesOn(context))
+        return;
+    ParseState& state = stateOf(context);
+    const AttributeExpander expander(context->myDoc, state.budget);
+    state.delegate.startElement(XmlName{utf8View(prefix), utf8View(localName)},
+        XmlAttributes(expander, state.budget, attributes, attributeCount, attributeCount - defaultedCount));
+    goesOn(context);
 }
 
 void onEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*)
 {
-    delegateOf(userData).endElement(XmlName{utf8View(prefix), utf8View(localName)});
+    xmlParserCtxt* context = contextOf(userData);
+    if (goesOn(context))
+        stateOf(context).delegate.endElement(XmlName{utf8View(prefix), utf8View(localName)});
 }
 
 void onCharacters(void* userData, const xmlChar* text, int length)
 {
-    delegateOf(userData).characters(utf8View(text, text + length));
+    xmlParserCtxt* context = contextOf(userData);
+    if (goesOn(context))
+        stateOf(context).delegate.characters(utf8View(text, text + length));
+}
+
+// Every reference to an entity asks for it here first, in text, in attribute values and inside
+// other entities: past the budget the entity is not there, and the parse ends.
+xmlEntity* onGetEntity(void* userData, const xmlChar* name)
+{
+    xmlParserCtxt* context = contextOf(userData);
+    if (!goesOn(context))
+        return nullptr;
+    xmlEntity* entity = xmlSAX2GetEntity(context, name);
+    if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || stateOf(context).admits(*entity))
+        return entity;
+    xmlStopParser(context);
+    return nullptr;
 }
 
 void ignoreCDATA(void*, const xmlChar*, int)
@@ -398,6 +629,7 @@ void useFeedHandler(xmlSAXHandler& handler)
     handler.characters = onCharacters;
     handler.ignorableWhitespace = onCharacters;
     handler.cdataBlock = ignoreCDATA;
+    handler.getEntity = onGetEntity;
     handler.reference = nullptr;
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
@@ -406,9 +638,41 @@ void useFeedHandler(xmlSAXHandler& handler)
     handler.serror = ignoreError;
 }
 
+// Errors libxml2 raises outside a parser context (a failed conversion from the document's
+// encoding) go to the thread's handlers, which print on standard error: silenced for one parse.
+class SilencedThreadErrors final {
+public:
+    SilencedThreadErrors()
+        : m_structured(xmlStructuredError)
+        , m_structuredContext(xmlStructuredErrorContext)
+        , m_generic(xmlGenericError)
+        , m_genericContext(xmlGenericErrorContext)
+    {
+        xmlSetStructuredErrorFunc(nullptr, ignoreError);
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+    }
+
+    ~SilencedThreadErrors()
+    {
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+        xmlSetGenericErrorFunc(m_genericContext, m_generic);
+    }
+
+    SilencedThreadErrors(const SilencedThreadErrors&) = delete;
+    SilencedThreadErrors& operator=(const SilencedThreadErrors&) = delete;
+
+private:
+    static void ignoreGenericError(void*, const char*, ...) { }
+
+    xmlStructuredErrorFunc m_structured;
+    void* m_structuredContext;
+    xmlGenericErrorFunc m_generic;
+    void* m_genericContext;
+};
+
 // No entity substitution (declared entities reach the delegate as text through the handler's
-// events, bounded by libxml2's checks against entity loops and amplification), no document type
-// loaded or validated, no network, no messages on standard error.
+// events, within the expansion budget), no document type loaded or validated, no network, no
+// messages on standard error.
 constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 bool runsOnThisSystem(const std::optional<QString>& operatingSystem)
@@ -450,25 +714,50 @@ QString currentMacOSVersionString()
     return TrunePlatform::operatingSystemVersion();
 }
 
-std::vector<SparkleAppcastItem> parseItems(const QByteArray& data)
+qint64 expansionBudget(qint64 feedBytes)
+{
+    return std::min(maxFeedBytes, expansionBytesPerFeedByte * feedBytes);
+}
+
+FeedParse parseFeed(const QByteArray& data, std::stop_token stop)
 {
     if (data.isEmpty() || data.size() > maxFeedBytes)
+        return {};
+    FeedParse stopped;
+    stopped.stopped = true;
+    if (stop.stop_requested())
+        return stopped;
+    // A start tag with too many attributes is the document's error: it ends before the tag.
+    const qsizetype crowded = SparkleTagScan::firstCrowdedStartTag(data);
+    const qsizetype size = crowded < 0 ? data.size() : crowded;
+    if (size == 0)
         return {};
     // libxml2 sets up its shared tables once per process, before any thread parses.
     static const bool parserReady = (xmlInitParser(), true);
     Q_UNUSED(parserReady);
-    xmlParserCtxt* context = xmlCreateMemoryParserCtxt(data.constData(), int(data.size()));
+    const SilencedThreadErrors silenced;
+    xmlParserCtxt* context = xmlCreateMemoryParserCtxt(data.constData(), int(size));
     if (!context)
         return {};
-    SparkleXMLDelegate delegate;
+    ParseState state(expansionBudget(data.size()), std::move(stop));
     useFeedHandler(*context->sax);
-    context->_private = &delegate;
+    context->_private = &state;
     xmlCtxtUseOptions(context, parseOptions);
     xmlParseDocument(context);
     // The document holds only the declarations of its internal subset.
     xmlFreeDoc(context->myDoc);
     xmlFreeParserCtxt(context);
-    return delegate.takeItems();
+    if (state.stopped)
+        return stopped;
+    FeedParse parse;
+    parse.items = state.delegate.takeItems();
+    parse.expandedBytes = state.budget.spent();
+    return parse;
+}
+
+std::vector<SparkleAppcastItem> parseItems(const QByteArray& data)
+{
+    return parseFeed(data).items;
 }
 
 std::optional<SparkleAppcastItem> selectHighestCompatible(
@@ -487,9 +776,9 @@ std::optional<SparkleAppcastItem> selectHighestCompatible(
 }
 
 std::optional<SparkleAppcastItem> latestCompatibleItem(
-    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases)
+    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases, std::stop_token stop)
 {
-    return selectHighestCompatible(parseItems(data), currentMacOSVersion, includePrereleases);
+    return selectHighestCompatible(parseFeed(data, std::move(stop)).items, currentMacOSVersion, includePrereleases);
 }
 
 bool isItemNewer(const SparkleAppcastItem& item, QStringView installedShortVersion, QStringView installedBuildVersion)

@@ -7,15 +7,23 @@
 #include <QStringView>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // Reads appcast feeds (RSS documents whose items describe the releases of one application),
 // chooses the newest release the running system may install, and tells whether it is newer than
 // the installed application. Pure functions on values: no state, any thread, nothing fails.
+// Hostile feeds stay small: everything a feed's own entities expand to, in text and attributes
+// together, counts against expansionBudget(feed size) as it grows, and past it the feed is
+// malformed there; so is a start tag with more attributes than any feed needs.
 namespace SparkleAppcastParser {
 
 // Feeds larger than this (5 MiB) are never parsed.
 inline constexpr qint64 maxFeedBytes = 5'242'880;
+
+// What a feed's entities may expand to in all: in proportion to the feed, never above maxFeedBytes.
+inline constexpr qint64 expansionBytesPerFeedByte = 4;
+qint64 expansionBudget(qint64 feedBytes);
 
 // The running system's version as "major.minor.patch", all three always present ("14.5.0").
 QString currentMacOSVersionString();
@@ -26,6 +34,15 @@ QString currentMacOSVersionString();
 // malformed document the items completed before the error. External entities are never loaded.
 std::vector<SparkleAppcastItem> parseItems(const QByteArray& data);
 
+struct FeedParse {
+    std::vector<SparkleAppcastItem> items; // as parseItems gives them; none when stopped
+    bool stopped = false;                  // `stop` was requested before the parse ended
+    qint64 expandedBytes = 0;              // spent from the expansion budget
+};
+
+// parseItems that ends promptly once `stop` is requested (from any thread), with no items.
+FeedParse parseFeed(const QByteArray& data, std::stop_token stop = {});
+
 // The newest of the items that may be installed on `currentMacOSVersion`: right operating system,
 // a minimum system version not above the running one and, unless `includePrereleases`, neither a
 // prerelease version nor a release on a named channel. Versions are compared by
@@ -33,9 +50,9 @@ std::vector<SparkleAppcastItem> parseItems(const QByteArray& data);
 std::optional<SparkleAppcastItem> selectHighestCompatible(
     const std::vector<SparkleAppcastItem>& items, QStringView currentMacOSVersion, bool includePrereleases);
 
-// selectHighestCompatible over parseItems(data).
+// selectHighestCompatible over parseFeed(data, stop): nullopt once stopped.
 std::optional<SparkleAppcastItem> latestCompatibleItem(
-    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases);
+    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases, std::stop_token stop = {});
 
 // Whether the item is newer than the installed application with these versions: the short
 // versions decide, the builds break a tie; without two short versions the item's effective

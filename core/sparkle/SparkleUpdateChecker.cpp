@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace {
 
@@ -88,8 +90,10 @@ struct Candidate {
 };
 
 // One call of checkUpdates: its own network manager on the calling thread's event loop, with at
-// most `width` fetches in flight, started in the order the apps arrive. It ends once the queue is
-// closed and every fetch has ended.
+// most `width` feeds fetched or parsed at a time, started in the order the apps arrive. Feeds are
+// parsed on threads of the round's own, so replies, deadlines and the stop request are handled
+// while a feed parses. A feed's deadline ends its fetch and its parse alike. It ends once the
+// queue is closed and every feed has ended.
 class FeedFetchRound final {
 public:
     FeedFetchRound(SparkleFeedAppQueue& apps, double timeoutSeconds, bool includePrereleases, int width)
@@ -100,12 +104,14 @@ public:
         , m_width(width)
         , m_macOSVersion(SparkleAppcastParser::currentMacOSVersionString())
     {
+        m_parsers.setMaxThreadCount(width);
     }
 
     QHash<QString, SparkleUpdateCheckResult> run(std::stop_token stop)
     {
         if (stop.stop_requested())
             return {};
+        m_stop = stop;
         // Arrivals and the stop request may come from any thread; the round itself goes on on its
         // own thread.
         const std::stop_callback onStop(stop, [this] { onThisThread([this] { stopFetching(); }); });
@@ -114,6 +120,8 @@ public:
         if (!isDone())
             m_loop.exec();
         m_apps.setWake({});
+        // Parses still running were told to stop; their results are not wanted.
+        m_parsers.waitForDone();
         // A connection kept for reuse would go on reading whatever its peer still sends after
         // the check has ended.
         m_network.clearConnectionCache();
@@ -172,26 +180,30 @@ private:
         QNetworkReply* reply = m_network.get(feedRequestWithTimeout(candidate.feed, m_requestTimeoutMs));
         auto download = std::make_shared<TruneCappedReplyReader>(*reply, SparkleAppcastParser::maxFeedBytes);
 
-        auto* deadline = new QTimer(reply);
+        // Belongs to the loop rather than the reply: it outlives the fetch while the feed parses.
+        auto* deadline = new QTimer(&m_loop);
         deadline->setSingleShot(true);
+        std::stop_source parseStop;
         QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+        QObject::connect(deadline, &QTimer::timeout, &m_loop, [parseStop]() mutable { parseStop.request_stop(); });
         deadline->start(m_resourceTimeoutMs);
 
-        QObject::connect(
-            reply, &QNetworkReply::finished, &m_loop, [this, reply, download, app = std::move(candidate.app)] {
+        QObject::connect(reply, &QNetworkReply::finished, &m_loop,
+            [this, reply, download, deadline, parseStop, app = std::move(candidate.app)] {
                 reply->deleteLater();
                 if (m_stopped)
                     return;
-                if (std::optional<SparkleUpdateCheckResult> result = resultOf(reply, *download, app))
-                    m_results.insert(result->appID, std::move(*result));
-                --m_inFlight;
-                startWhileThereIsRoom();
-                quitWhenDone();
+                std::optional<QByteArray> body = bodyOf(reply, *download);
+                if (!body) {
+                    finish(deadline, std::nullopt);
+                    return;
+                }
+                parse(std::move(*body), reply->url(), app, deadline, parseStop);
             });
     }
 
-    std::optional<SparkleUpdateCheckResult> resultOf(
-        QNetworkReply* reply, TruneCappedReplyReader& download, const InstalledAppRecord& app) const
+    // The feed's body when the fetch succeeded with a status in 200...299.
+    static std::optional<QByteArray> bodyOf(QNetworkReply* reply, TruneCappedReplyReader& download)
     {
         if (reply->error() == QNetworkReply::NoError)
             download.take();
@@ -200,14 +212,47 @@ private:
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
             return std::nullopt;
+        return download.body();
+    }
+
+    void parse(QByteArray body, QUrl feed, InstalledAppRecord app, QTimer* deadline, std::stop_source parseStop)
+    {
+        m_parsers.start([this, body = std::move(body), feed = std::move(feed), app = std::move(app), deadline,
+                            parseStop]() mutable {
+            // The round's stop ends the parse as its deadline does.
+            const std::stop_callback relay(m_stop, [&parseStop] { parseStop.request_stop(); });
+            std::optional<SparkleUpdateCheckResult> result = resultOf(body, feed, app, parseStop.get_token());
+            if (parseStop.stop_requested())
+                result.reset();
+            onThisThread(
+                [this, deadline, result = std::move(result)]() mutable { finish(deadline, std::move(result)); });
+        });
+    }
+
+    std::optional<SparkleUpdateCheckResult> resultOf(
+        const QByteArray& body, const QUrl& feed, const InstalledAppRecord& app, std::stop_token stop) const
+    {
         std::optional<SparkleAppcastItem> item
-            = SparkleAppcastParser::latestCompatibleItem(download.body(), m_macOSVersion, m_includePrereleases);
+            = SparkleAppcastParser::latestCompatibleItem(body, m_macOSVersion, m_includePrereleases, std::move(stop));
         if (!item)
             return std::nullopt;
-        item->downloadURL = webLink(item->downloadURL, reply->url());
-        item->releaseNotesURL = webLink(item->releaseNotesURL, reply->url());
+        item->downloadURL = webLink(item->downloadURL, feed);
+        item->releaseNotesURL = webLink(item->releaseNotesURL, feed);
         const bool newer = SparkleAppcastParser::isItemNewer(*item, app.installedVersion, app.buildVersion);
         return SparkleUpdateCheckResult{.appID = app.id(), .latestItem = std::move(*item), .updateAvailable = newer};
+    }
+
+    void finish(QTimer* deadline, std::optional<SparkleUpdateCheckResult> result)
+    {
+        // It may be the deadline's own time-out that ends the fetch.
+        deadline->deleteLater();
+        if (m_stopped)
+            return;
+        if (result)
+            m_results.insert(result->appID, std::move(*result));
+        --m_inFlight;
+        startWhileThereIsRoom();
+        quitWhenDone();
     }
 
     SparkleFeedAppQueue& m_apps;
@@ -216,12 +261,15 @@ private:
     const bool m_includePrereleases;
     const int m_width;
     const QString m_macOSVersion;
+    std::stop_token m_stop;
     std::deque<Candidate> m_waiting;
     bool m_closed = false;
     bool m_stopped = false;
     int m_inFlight = 0;
     QHash<QString, SparkleUpdateCheckResult> m_results;
     QEventLoop m_loop;
+    // Waited for before the loop goes: a parse reports to it.
+    QThreadPool m_parsers;
     // Ephemeral: no cache, and cookies only in memory for this round. Declared last, so it goes
     // first: its replies are gone before the loop they report to.
     QNetworkAccessManager m_network;

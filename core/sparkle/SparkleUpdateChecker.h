@@ -44,9 +44,11 @@ struct SparkleUpdateChecker {
     // are not web addresses are left out, so opening one can never start a local file or program.
     //
     // Blocks until every fetch has ended, running a local event loop on the calling thread (which
-    // needs a QCoreApplication); call it from a worker thread. Once `stop` is requested (from any
-    // thread) the fetches in flight are aborted, no further feed is started and the call returns
-    // at once with no results: a stopped check reports nothing, not what it had read so far.
+    // needs a QCoreApplication); call it from a worker thread. Feeds are parsed on threads of the
+    // call's own, and a feed's time-out ends its parse as it ends its fetch. Once `stop` is
+    // requested (from any thread) the fetches in flight are aborted, the parses running end, no
+    // further feed is started and the call returns at once with no results: a stopped check
+    // reports nothing, not what it had read so far.
     QHash<QString, SparkleUpdateCheckResult> checkUpdates(const std::vector<InstalledAppRecord>& apps,
         bool includePrereleases, int maxConcurrency, std::stop_token stop = {}) const;
 

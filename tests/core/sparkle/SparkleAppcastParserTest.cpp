@@ -2,13 +2,16 @@
 
 #include "tests/core/sparkle/AppcastTestValues.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -234,7 +237,8 @@ TEST(SparkleAppcastParserTest, KeepsTheItemsCompletedBeforeADocumentBreaks)
     // Nesting that deep is refused rather than followed.
     const QByteArray deep = feedWithItems(two + "<item><sparkle:version>3</sparkle:version>"
         + QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300) + "</item>");
-    for (const QByteArray& broken : {cut, mismatched, garbage, deep}) {
+    const QByteArray endsInAValue = "<rss><channel>" + two + "<item><enclosure url='htt";
+    for (const QByteArray& broken : {cut, mismatched, garbage, deep, endsInAValue}) {
         SCOPED_TRACE(broken.right(60).toStdString());
         EXPECT_EQ(parseItems(broken), expected);
     }
@@ -293,6 +297,136 @@ TEST(SparkleAppcastParserTest, NeverLoadsExternalEntitiesOrExpandsABomb)
     // A billion copies of "lol" are refused as the document's error: the items before it remain.
     for (const QByteArray& bomb : {inText, inAttribute})
         EXPECT_EQ(parseItems(bomb), std::vector{release(u"1"_s, u"1"_s)});
+}
+
+// A feed whose first item offers version 1 and whose second item is `item`, with `declarations`
+// in its internal subset.
+QByteArray feedDeclaring(const QByteArray& declarations, const QByteArray& item)
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n" + declarations
+        + "]>\n<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel>"
+          "<item><sparkle:version>1</sparkle:version></item>"
+        + item + "</channel></rss>\n";
+}
+
+// Entity `name` made of `count` references to entity `part`.
+QByteArray entityOfReferences(const QByteArray& name, const QByteArray& part, int count)
+{
+    return "<!ENTITY " + name + " \"" + ("&" + part + ";").repeated(count) + "\">\n";
+}
+
+// A start tag with `count` attributes.
+QByteArray tagWithAttributes(const QByteArray& name, int count)
+{
+    QByteArray tag = "<" + name;
+    for (int index = 0; index < count; ++index)
+        tag += " a" + QByteArray::number(index) + "=\"\"";
+    return tag + " sparkle:version=\"2\"/>";
+}
+
+// An ASCII document in UTF-16, little end first, with its byte-order mark.
+QByteArray inUtf16(const QByteArray& ascii)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const char character : ascii)
+        bytes.append(character).append('\0');
+    return bytes;
+}
+
+TEST(SparkleAppcastParserTest, RefusesFeedsThatGrowBeyondTheirOwnSize)
+{
+    const QByteArray kibibyte = "<!ENTITY k \"" + QByteArray(1024, 'x') + "\">\n";
+    const QByteArray twoLevels = kibibyte + entityOfReferences("h", "k", 100);
+    const std::vector<SparkleAppcastItem> itemBefore{release(u"1"_s, u"1"_s)};
+    const struct {
+        const char* name;
+        QByteArray feed;
+        std::vector<SparkleAppcastItem> kept; // the document's error is where it grows too large
+    } rows[] = {
+        {"two levels of entities in a title (10 MB)",
+            feedDeclaring(twoLevels,
+                "<item><title>" + QByteArray("&h;").repeated(100)
+                    + "</title><sparkle:version>2</sparkle:version></item>"),
+            itemBefore},
+        {"many references to one entity in an attribute (2 MB)",
+            feedDeclaring(kibibyte,
+                "<item><enclosure url=\"" + QByteArray("&k;").repeated(2000) + "\" sparkle:version=\"2\"/></item>"),
+            itemBefore},
+        {"two levels of entities in an attribute (2 MB)",
+            feedDeclaring(kibibyte + entityOfReferences("t", "k", 10),
+                "<item><enclosure url=\"" + QByteArray("&t;").repeated(200) + "\" sparkle:version=\"2\"/></item>"),
+            itemBefore},
+        {"many references in an attribute's default (2 MB)",
+            feedDeclaring(kibibyte + "<!ATTLIST enclosure url CDATA \"" + QByteArray("&k;").repeated(2000) + "\">\n",
+                "<item><enclosure sparkle:version=\"2\"/></item>"),
+            {}},
+        {"an element with thousands of attributes",
+            feedDeclaring({}, "<item>" + tagWithAttributes("enclosure", 3000) + "</item>"), itemBefore},
+        {"an element with thousands of attributes in UTF-16",
+            inUtf16(feedDeclaring({}, "<item>" + tagWithAttributes("enclosure", 3000) + "</item>")), itemBefore},
+        {"an entity holding an element with thousands of attributes",
+            feedDeclaring(
+                "<!ENTITY crowd '&#60;" + tagWithAttributes("enclosure", 3000).mid(1) + "'>\n", "<item>&crowd;</item>"),
+            {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(row.feed);
+        EXPECT_EQ(parse.items, row.kept);
+        EXPECT_LE(parse.expandedBytes, SparkleAppcastParser::expansionBudget(row.feed.size()));
+    }
+}
+
+TEST(SparkleAppcastParserTest, CountsEveryCopyOfADeclaredDefaultAgainstTheBudget)
+{
+    // Every enclosure gets its own copy of the default: 1,000 copies of 1 KiB from 51 KB.
+    const QByteArray feed = feedDeclaring("<!ATTLIST enclosure url CDATA \"" + QByteArray(1024, 'x') + "\">\n",
+        QByteArray("<item><enclosure sparkle:version=\"2\"/></item>").repeated(1000));
+    const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(feed);
+    qint64 copied = 0;
+    for (const SparkleAppcastItem& item : parse.items)
+        copied += item.downloadURL.value_or(QString()).size();
+    EXPECT_LT(parse.items.size(), 1001u);
+    EXPECT_LE(copied, SparkleAppcastParser::expansionBudget(feed.size()));
+}
+
+TEST(SparkleAppcastParserTest, ExpandsEntitiesWithinTheBudgetOfALargeFeed)
+{
+    QByteArray items;
+    for (int index = 1; index <= 2000; ++index) {
+        const QByteArray version = QByteArray::number(index);
+        items += "<item><title>&app; " + version + "</title><enclosure url=\"https://&host;/" + version
+            + ".zip\" sparkle:version=\"" + version + "\"/></item>";
+    }
+    const QByteArray feed = feedDeclaring("<!ENTITY app \"Lumen\">\n<!ENTITY host \"downloads.example.com\">\n", items);
+    const std::vector<SparkleAppcastItem> parsed = parseItems(feed);
+    ASSERT_EQ(parsed.size(), 2001u);
+    EXPECT_EQ(parsed.back().title, u"Lumen 2000"_s);
+    EXPECT_EQ(parsed.back().downloadURL, u"https://downloads.example.com/2000.zip"_s);
+}
+
+TEST(SparkleAppcastParserTest, AStoppedParseGivesNothing)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    const SparkleAppcastParser::FeedParse parse
+        = SparkleAppcastParser::parseFeed(fixture(u"lumen-appcast.xml"_s), stop.get_token());
+    EXPECT_TRUE(parse.stopped);
+    EXPECT_TRUE(parse.items.empty());
+    EXPECT_EQ(
+        SparkleAppcastParser::latestCompatibleItem(fixture(u"lumen-appcast.xml"_s), kSonoma, true, stop.get_token()),
+        std::nullopt);
+}
+
+TEST(SparkleAppcastParserTest, KeepsTheParsersMessagesOffStandardError)
+{
+    // Declared EBCDIC but written in ASCII: the conversion fails on the first bytes.
+    const QByteArray feed = "<?xml version=\"1.0\" encoding=\"EBCDIC-US\"?>\n<rss><channel><item>"
+                            "<sparkle:version>1</sparkle:version></item></channel></rss>";
+    QTemporaryDir folder;
+    StandardErrorCapture capture(folder.filePath(u"stderr.txt"_s));
+    EXPECT_TRUE(parseItems(feed).empty());
+    EXPECT_EQ(capture.text(), QByteArray());
 }
 
 TEST(SparkleAppcastSelectionTest, AcceptsOnlyItemsThisSystemMayInstall)

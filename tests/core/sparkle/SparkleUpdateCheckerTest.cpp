@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -249,7 +250,10 @@ TEST(SparkleUpdateCheckerTest, FollowsRedirectsOnlyToWebAddresses)
     }
     followed.sort();
 
-    EXPECT_EQ(sortedKeys(check(apps)), followed);
+    // Nine fetches in one round: on a busy machine they may wait long for their turn, and none of
+    // them may end by a time-out.
+    const double generousSeconds = std::chrono::duration<double>(testDeadline()).count();
+    EXPECT_EQ(sortedKeys(check(apps, false, 6, generousSeconds)), followed);
     EXPECT_EQ(server.requests(u"/feed"_s).size(), std::size_t(followed.size()));
 }
 

@@ -1,5 +1,6 @@
 #include "kit/foundation/TruneAppLogger.h"
 
+#include "tests/support/StandardErrorCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -85,41 +86,6 @@ private:
     static inline std::mutex s_lock;
     static inline std::vector<Message> s_messages;
     static inline QtMessageHandler s_previous = nullptr;
-};
-
-// Sends this process's standard error into a file for the life of the object.
-class StandardErrorCapture final {
-public:
-    explicit StandardErrorCapture(const QString& path)
-        : m_path(path)
-        , m_saved(::dup(STDERR_FILENO))
-    {
-        std::fflush(stderr);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~StandardErrorCapture() { restore(); }
-
-    QByteArray text()
-    {
-        restore();
-        return readFile(m_path);
-    }
-
-private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-
-    QString m_path;
-    int m_saved;
 };
 
 // Sets the process's file creation mask for the life of the object.
