@@ -15,9 +15,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +38,107 @@ constexpr const char* scrollBarStyle = R"(
 )";
 constexpr StudioFields statusFields
     = StudioField::isBrewCommandRunning | StudioField::activeBrewCommandTitle | StudioField::language;
+
+// The units after which the text view's cursor starts a new paragraph as it inserts text (CR LF
+// makes one paragraph break); the last two are the text document's own frame marks.
+bool endsParagraph(QChar unit)
+{
+    return unit == u'\n' || unit == u'\r' || unit == QChar::ParagraphSeparator || unit == QChar(0xFDD0)
+        || unit == QChar(0xFDD1);
+}
+
+bool isAscii(QChar unit)
+{
+    return unit.unicode() < 0x80;
+}
+
+// Where the log view breaks lines of `text` that the text does not break, so that no paragraph
+// holds more than BrewConsoleDrawerView::shownLineUnits units, nor more than one piece of an
+// overlong character; `text` begins a paragraph, and its units before `shown` are in the view
+// already, so breaks fall only after them.
+class ShownLineBreaks final {
+public:
+    static std::vector<qsizetype> of(QStringView text, qsizetype shown)
+    {
+        ShownLineBreaks breaks(shown);
+        qsizetype runStart = 0;
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            if (at < text.size() && !endsParagraph(text[at]))
+                continue;
+            // A run this short fits in a paragraph, whatever its characters.
+            if (at - runStart > BrewConsoleDrawerView::shownPieceUnits)
+                breaks.breakRun(text, runStart, at);
+            runStart = at + 1;
+        }
+        return std::move(breaks.m_breaks);
+    }
+
+private:
+    explicit ShownLineBreaks(qsizetype shown)
+        : m_shown(shown)
+    {
+    }
+
+    void breakRun(QStringView text, qsizetype start, qsizetype end)
+    {
+        m_lineUnits = 0;
+        m_afterPiece = false;
+        const QStringView run = text.sliced(start, end - start);
+        // Each ASCII unit is a character of its own (a CR would have ended the run).
+        if (std::all_of(run.begin(), run.end(), isAscii)) {
+            for (qsizetype at = start; at < end; ++at)
+                placeCharacter(text, at, at + 1);
+            return;
+        }
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, run.constData(), run.size());
+        for (qsizetype at = 0, next = finder.toNextBoundary(); next > 0; at = next, next = finder.toNextBoundary())
+            placeCharacter(text, start + at, start + next);
+    }
+
+    void placeCharacter(QStringView text, qsizetype start, qsizetype end)
+    {
+        if (end - start > BrewConsoleDrawerView::shownPieceUnits) {
+            placePieces(text, start, end);
+            return;
+        }
+        const bool full = m_lineUnits + (end - start) > BrewConsoleDrawerView::shownLineUnits;
+        if (m_afterPiece || full)
+            breakBefore(start);
+        m_lineUnits += end - start;
+        m_afterPiece = false;
+    }
+
+    // Each piece on a line of its own, which it fills to shownPieceUnits at most, so that one
+    // that continues a line already shown never takes that line past it.
+    void placePieces(QStringView text, qsizetype start, qsizetype end)
+    {
+        for (qsizetype piece = start; piece < end;) {
+            breakBefore(piece);
+            const qsizetype room = std::max<qsizetype>(1, BrewConsoleDrawerView::shownPieceUnits - m_lineUnits);
+            qsizetype pieceEnd = std::min(piece + room, end);
+            // Never between the two halves of a surrogate pair.
+            if (pieceEnd < end && text[pieceEnd].isLowSurrogate() && text[pieceEnd - 1].isHighSurrogate())
+                pieceEnd += pieceEnd - 1 == piece ? 1 : -1;
+            m_lineUnits += pieceEnd - piece;
+            piece = pieceEnd;
+        }
+        m_afterPiece = true;
+    }
+
+    // Starts a paragraph at `at` unless the line is empty or `at` is shown already.
+    void breakBefore(qsizetype at)
+    {
+        if (m_lineUnits == 0 || at < m_shown)
+            return;
+        m_breaks.push_back(at);
+        m_lineUnits = 0;
+    }
+
+    qsizetype m_shown;
+    qsizetype m_lineUnits = 0;
+    bool m_afterPiece = false;
+    std::vector<qsizetype> m_breaks;
+};
 
 TruneGlassButton* titleBarButton(const QString& symbol, const QString& objectName)
 {
@@ -189,7 +293,7 @@ void BrewConsoleDrawerView::showLog()
 {
     const StudioState& state = m_viewModel.state();
     if (!followLog(state.brewConsoleLog, state.brewConsoleLogStart))
-        m_log->setPlainText(state.brewConsoleLog);
+        showWholeLog(state.brewConsoleLog, state.brewConsoleLogStart);
     m_shownLog = state.brewConsoleLog;
     m_shownStart = state.brewConsoleLogStart;
 }
@@ -213,22 +317,55 @@ bool BrewConsoleDrawerView::followLog(const QString& log, qint64 logStart)
         || (kept.endsWith(u'\r') && added.startsWith(u'\n')))
         return false;
     removeShownHead(removed);
-    if (!added.isEmpty()) {
-        QTextCursor end(m_log->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(added.toString());
-    }
+    appendShown(added, logStart + kept.size());
     return true;
 }
 
+void BrewConsoleDrawerView::showWholeLog(const QString& log, qint64 logStart)
+{
+    m_log->setPlainText(QString());
+    m_shownBreaks.clear();
+    appendShown(log, logStart);
+}
+
+// The view's paragraph breaks within the head go with it, the ones it made as well as the log's
+// own line ends, of which CR LF is one.
 void BrewConsoleDrawerView::removeShownHead(qsizetype units)
 {
     if (units == 0)
         return;
+    const qint64 cut = m_shownStart + units;
+    qsizetype madeBreaks = 0;
+    for (; !m_shownBreaks.empty() && m_shownBreaks.front() <= cut; m_shownBreaks.pop_front())
+        ++madeBreaks;
     const QStringView head = QStringView(m_shownLog).first(units);
     QTextCursor cursor(m_log->document());
-    cursor.setPosition(int(units - head.count(u"\r\n")), QTextCursor::KeepAnchor);
+    cursor.setPosition(int(units - head.count(u"\r\n") + madeBreaks), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+}
+
+void BrewConsoleDrawerView::appendShown(QStringView text, qint64 offset)
+{
+    if (text.isEmpty())
+        return;
+    QTextDocument* document = m_log->document();
+    const QString openLine = document->lastBlock().text();
+    QString shown = openLine;
+    shown += text;
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    // One change of the document, laid out once.
+    cursor.beginEditBlock();
+    qsizetype from = openLine.size();
+    for (const qsizetype at : ShownLineBreaks::of(shown, openLine.size())) {
+        cursor.insertText(QStringView(shown).sliced(from, at - from).toString());
+        cursor.insertBlock();
+        cursor.block().setUserState(continuedLine);
+        m_shownBreaks.push_back(offset + (at - openLine.size()));
+        from = at;
+    }
+    cursor.insertText(QStringView(shown).sliced(from).toString());
+    cursor.endEditBlock();
 }
 
 void BrewConsoleDrawerView::scrollToEnd()

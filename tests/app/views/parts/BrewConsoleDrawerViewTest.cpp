@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +31,12 @@ QByteArray lines(int first, int count)
     for (int line = first; line < first + count; ++line)
         text += "==> Downloading part " + QByteArray::number(line) + " of the index\n";
     return text;
+}
+
+// The log as the view shows it: each line end (CR LF, a lone CR or LF) a line break.
+QString asShown(QString log)
+{
+    return log.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
 }
 
 class ConsoleTest : public BrewDeskTest {
@@ -53,6 +62,28 @@ protected:
     QString title() { return part<TruneElidedLabel>("brewConsoleTitle").text(); }
     bool shown(const char* name) { return part<QWidget>(name).isVisibleTo(drawer); }
     bool enabled(const char* name) { return part<QWidget>(name).isEnabled(); }
+
+    // What the log view shows, as text: its paragraphs, each on a line of its own unless it
+    // continues the line before.
+    QString shownText()
+    {
+        QString text;
+        for (QTextBlock block = logView().document()->begin(); block.isValid(); block = block.next()) {
+            if (block != logView().document()->begin() && block.userState() != BrewConsoleDrawerView::continuedLine)
+                text += u'\n';
+            text += block.text();
+        }
+        return text;
+    }
+
+    // The longest paragraph the log view lays out, in UTF-16 units.
+    qsizetype longestParagraph()
+    {
+        qsizetype longest = 0;
+        for (QTextBlock block = logView().document()->begin(); block.isValid(); block = block.next())
+            longest = std::max<qsizetype>(longest, block.length() - 1);
+        return longest;
+    }
 
     // The last line of the log lies inside the visible part of the log view.
     bool endInView()
@@ -157,37 +188,91 @@ TEST_F(ConsoleTest, ATrimmedLogIsShownWholeAndStillEndsInView)
 }
 
 // Each trim takes the log's head out of the view and each frame adds the new end; the text is
-// never laid out anew, and the view always reads as the log, emoji (two units each) included.
+// never laid out anew, and the view always reads as the log, emoji (two units each) and line ends
+// of two units included.
 TEST_F(ConsoleTest, TrimsTakeOnlyTheHeadOutOfTheViewWhichKeepsShowingTheLog)
 {
-    const auto beerLines = [](int first) { return lines(first, 800).replace("==>", "🍺"); };
-    brew.fake.respond(kUpdate,
-        {.stdoutPieces = {beerLines(1), beerLines(801), beerLines(1601), beerLines(2401)}, .pauseAfterPiece = 0.3});
-    UpdateStudioViewModel& model = start();
-    show(model);
-    int headRemovals = 0;
-    int otherChanges = 0;
-    QObject::connect(logView().document(), &QTextDocument::contentsChange, drawer, [&](int at, int removed, int added) {
-        const bool atEnd = at + added + 1 == logView().document()->characterCount();
-        if (removed > 0 && at == 0 && added == 0)
-            ++headRemovals;
-        else if (removed > 0 || !atEnd)
-            ++otherChanges;
-    });
+    const std::pair<const char*, std::function<QByteArray(int)>> outputs[] = {
+        {"beer lines", [](int first) { return lines(first, 800).replace("==>", "🍺"); }},
+        {"CR LF lines", [](int first) { return lines(first, 800).replace("\n", "\r\n"); }},
+    };
+    for (const auto& [name, output] : outputs) {
+        SCOPED_TRACE(name);
+        brew.fake.respond(
+            kUpdate, {.stdoutPieces = {output(1), output(801), output(1601), output(2401)}, .pauseAfterPiece = 0.3});
+        UpdateStudioViewModel& model = start();
+        show(model);
+        int headRemovals = 0;
+        int otherChanges = 0;
+        QObject::connect(
+            logView().document(), &QTextDocument::contentsChange, drawer, [&](int at, int removed, int added) {
+                const bool atEnd = at + added + 1 == logView().document()->characterCount();
+                if (removed > 0 && at == 0 && added == 0)
+                    ++headRemovals;
+                else if (removed > 0 || !atEnd)
+                    ++otherChanges;
+            });
 
-    model.runBrewUpdateMetadata();
-    for (const char* lastLine : {"part 800 of", "part 1600 of", "part 2400 of", "part 3200 of"}) {
-        ASSERT_TRUE(waitForConsole(QString::fromLatin1(lastLine)));
+        model.runBrewUpdateMetadata();
+        for (const char* lastLine : {"part 800 of", "part 1600 of", "part 2400 of", "part 3200 of"}) {
+            ASSERT_TRUE(waitForConsole(QString::fromLatin1(lastLine)));
+            settle();
+            EXPECT_EQ(shownText(), asShown(state().brewConsoleLog)) << lastLine;
+        }
+        ASSERT_TRUE(waitUntilIdle());
         settle();
-        EXPECT_EQ(logView().toPlainText(), state().brewConsoleLog) << lastLine;
+        ASSERT_GT(state().brewConsoleLogStart, 0) << "the view model trimmed the log";
+        EXPECT_EQ(shownText(), asShown(state().brewConsoleLog));
+        EXPECT_GE(headRemovals, 2);
+        EXPECT_EQ(otherChanges, 0);
+        EXPECT_TRUE(endInView());
+        host.reset();
     }
-    ASSERT_TRUE(waitUntilIdle());
-    settle();
-    ASSERT_GT(state().brewConsoleLogStart, 0) << "the view model trimmed the log";
-    EXPECT_EQ(logView().toPlainText(), state().brewConsoleLog);
-    EXPECT_GE(headRemovals, 2);
-    EXPECT_EQ(otherChanges, 0);
-    EXPECT_TRUE(endInView());
+}
+
+// Brew may print a line, or a single character, longer than any screen: one endless run of
+// combining accents, a chain of emoji joined by zero-width joiners. The view shows all of it as the
+// log holds it, in paragraphs short enough to lay out at once, while the log grows and is trimmed.
+TEST_F(ConsoleTest, OverlongLinesAndCharactersAreShownInShortParagraphs)
+{
+    const QByteArray accents = QString(150'000, QChar(0x0301)).toUtf8();
+    QByteArray joined;
+    while (joined.size() < 300'000)
+        joined += "\u200D\U0001F469";
+    const QByteArray letters(40'000, 'x');
+    struct Output {
+        const char* name;
+        QByteArrayList pieces;
+        qsizetype longestParagraph;
+    };
+    const Output outputs[] = {
+        {"endless accent", {"==> e" + accents, accents}, BrewConsoleDrawerView::shownPieceUnits},
+        {"joined emoji", {"==> \U0001F468" + joined, joined}, BrewConsoleDrawerView::shownPieceUnits},
+        {"one long line", {"==> " + letters, letters, "\r\n" + lines(1, 10)}, BrewConsoleDrawerView::shownLineUnits},
+        {"long line of emoji",
+            {"==> " + QByteArray("\U0001F37A ").repeated(20'000), QByteArray("\U0001F37A ").repeated(20'000), "\n"},
+            BrewConsoleDrawerView::shownLineUnits},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name);
+        brew.fake.respond(kUpdate, {.stdoutPieces = output.pieces, .pauseAfterPiece = 0.3});
+        UpdateStudioViewModel& model = start();
+        show(model);
+        model.runBrewUpdateMetadata();
+        ASSERT_TRUE(waitUntilIdle());
+        settle();
+        ASSERT_GT(state().brewConsoleLogStart, 0) << "the view model trimmed the log";
+        EXPECT_EQ(shownText(), asShown(state().brewConsoleLog));
+        EXPECT_LE(longestParagraph(), output.longestParagraph);
+        EXPECT_TRUE(endInView());
+
+        // Laid out afresh, as a reopened drawer does, the view shows the same.
+        host.reset();
+        show(model);
+        EXPECT_EQ(shownText(), asShown(state().brewConsoleLog));
+        EXPECT_LE(longestParagraph(), output.longestParagraph);
+        host.reset();
+    }
 }
 
 // Closing the drawer drops it; opening it again builds it over the whole log, which it shows from
