@@ -348,6 +348,11 @@ void MenuBarUpdatePopoverView::syncAllCurrentLine()
             u"Taranan "_s + count + u" uygulamanın tümü güncel."_s);
     }
     truneSetTextIfChanged(*m_allCurrentLabel, text);
+    // The popover takes the height its rows ask for at their least, which for wrapped text is one
+    // line: the label asks for the lines it needs beside the symbol.
+    const int labelWidth = popoverWidth - 2 * outerPadding - m_allCurrentSymbol->sizeHint().width()
+        - m_allCurrentLine->layout()->spacing();
+    m_allCurrentLabel->setMinimumHeight(m_allCurrentLabel->heightForWidth(labelWidth));
 }
 
 void MenuBarUpdatePopoverView::syncRowButtons()

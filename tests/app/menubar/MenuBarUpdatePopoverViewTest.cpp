@@ -164,6 +164,10 @@ TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLooked)
             << text.toStdString();
         EXPECT_TRUE(text.contains(u"~/Applications"_s)) << text.toStdString();
         EXPECT_EQ(find<StudioSymbolGlyph>(u"popoverAllCurrentSymbol"_s).symbol(), u"folder"_s);
+        popover->adjustSize();
+        QCoreApplication::processEvents();
+        const auto& label = find<QLabel>(u"popoverAllCurrentLabel"_s);
+        EXPECT_GE(label.height(), label.heightForWidth(label.width())) << "every line of the text shows";
         save(u"popover-no-apps-"_s + language.rawValue());
     }
 
