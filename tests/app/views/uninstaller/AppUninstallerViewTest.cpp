@@ -484,7 +484,7 @@ TEST_F(AppUninstallerViewTest, TheInspectorGroupsTagsAndAddsUpTheSelection)
         titles, (QStringList{u"APPLICATION SUPPORT 1"_s, u"CACHES & WEB STORAGE 2"_s, u"PREFERENCES (.PLIST) 1"_s}));
     model->setLanguage(TruneLanguage::tr);
     settle();
-    EXPECT_EQ(rows.rowAt(0).title, u"UYGULAMA DESTEĞİ (APPLİCATİON SUPPORT)"_s);
+    EXPECT_EQ(rows.rowAt(0).title, u"UYGULAMA DESTEĞİ (APPLICATION SUPPORT)"_s);
     find<SortMenuButton>(u"leftoverSortMenu"_s).entriesMenu().actions()[1]->trigger();
     settle();
     EXPECT_EQ(state().leftoverSortOrder, LeftoverSortOrder::sizeDescending);
