@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/views/parts/AppBundleScanTexts.h"
 #include "app/views/parts/AppIconThumbnail.h"
 #include "app/views/parts/StudioHairline.h"
 #include "app/views/parts/StudioPageParts.h"
@@ -107,7 +108,9 @@ MenuBarUpdatePopoverView::MenuBarUpdatePopoverView(
     m_allCurrentLine->setObjectName(u"popoverAllCurrent"_s);
     QHBoxLayout* allCurrent = rowLayout(m_allCurrentLine, 8);
     allCurrent->setContentsMargins(0, 6, 0, 6);
-    allCurrent->addWidget(truneSymbolIcon(u"checkmark.seal.fill"_s, 13, TruneGlassTokens::success()));
+    m_allCurrentSymbol = new StudioSymbolGlyph(u"checkmark.seal.fill"_s, TruneGlassTokens::success(), 13);
+    m_allCurrentSymbol->setObjectName(u"popoverAllCurrentSymbol"_s);
+    allCurrent->addWidget(m_allCurrentSymbol, 0, Qt::AlignTop);
     m_allCurrentLabel
         = truneSheetLabel(QString(), truneFont(12), TruneGlassTokens::textSecondary(), u"popoverAllCurrentLabel"_s);
     m_allCurrentLabel->setWordWrap(true);
@@ -186,7 +189,16 @@ QWidget* MenuBarUpdatePopoverView::buildTrashAlert()
 QWidget* MenuBarUpdatePopoverView::buildFooter()
 {
     auto* footer = new QWidget;
-    QHBoxLayout* layout = rowLayout(footer, footerSpacing);
+    auto* rows = new QVBoxLayout(footer);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(footerSpacing);
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(footerSpacing);
+    rows->addLayout(layout);
+    m_footerFirstRow = layout;
+    m_footerSecondRow = new QHBoxLayout;
+    m_footerSecondRow->addStretch(1);
+    rows->addLayout(m_footerSecondRow);
     const auto glassButton = [&](const QString& objectName, const QString& symbol) {
         auto* button = new TruneGlassButton(QString());
         button->setObjectName(objectName);
@@ -252,6 +264,8 @@ void MenuBarUpdatePopoverView::sync(StudioFields fields)
         syncTrashAlert();
     if (fields.testAnyFlags(lists))
         syncAppRows();
+    else if (fields.testFlag(StudioField::isScanningApps))
+        syncAllCurrentLine();
     else if (fields.testFlag(StudioField::isBrewCommandRunning))
         syncRowButtons();
     if (fields.testAnyFlags(lists | StudioField::isCheckingUpdates | StudioField::isBrewCommandRunning))
@@ -310,11 +324,35 @@ void MenuBarUpdatePopoverView::syncAppRows()
     }
     m_appRows->setVisible(!m_shownRows.empty());
     m_allCurrentLine->setVisible(m_shownRows.empty());
-    const QString count = QString::number(state.installedApps.size());
-    truneSetTextIfChanged(*m_allCurrentLabel,
-        m_viewModel.t(u"All "_s + count + u" scanned apps are up to date."_s,
-            u"Taranan "_s + count + u" uygulamanın tümü güncel."_s));
+    syncAllCurrentLine();
     syncRowButtons();
+}
+
+// With no app scanned yet, or none found at all, there is nothing to call up to date: the line
+// says what the scan is doing or where it looked, without the seal.
+void MenuBarUpdatePopoverView::syncAllCurrentLine()
+{
+    const StudioState& state = m_viewModel.state();
+    const bool noApps = state.installedApps.empty();
+    m_allCurrentSymbol->setSymbol(noApps ? u"folder"_s : u"checkmark.seal.fill"_s,
+        noApps ? TruneGlassTokens::textSecondary() : TruneGlassTokens::success());
+    QString text;
+    if (noApps && state.isScanningApps) {
+        text = AppBundleScanTexts::scanning(state.language);
+    } else if (noApps) {
+        text = AppBundleScanTexts::noneFoundTitle(state.language) + u'\n'
+            + AppBundleScanTexts::noneFoundDetail(m_viewModel.environment().searchDirectories, state.language);
+    } else {
+        const QString count = QString::number(state.installedApps.size());
+        text = m_viewModel.t(u"All "_s + count + u" scanned apps are up to date."_s,
+            u"Taranan "_s + count + u" uygulamanın tümü güncel."_s);
+    }
+    truneSetTextIfChanged(*m_allCurrentLabel, text);
+    // The popover takes the height its rows ask for at their least, which for wrapped text is one
+    // line: the label asks for the lines it needs beside the symbol.
+    const int labelWidth = popoverWidth - 2 * outerPadding - m_allCurrentSymbol->sizeHint().width()
+        - m_allCurrentLine->layout()->spacing();
+    m_allCurrentLabel->setMinimumHeight(m_allCurrentLabel->heightForWidth(labelWidth));
 }
 
 void MenuBarUpdatePopoverView::syncRowButtons()
@@ -339,29 +377,13 @@ void MenuBarUpdatePopoverView::syncFooter()
     m_upgradeAllButton->setVisible(!state.isBrewCommandRunning && StudioDerived::outdatedBrewCount(state) >= 1);
     m_openStudioButton->setText(m_viewModel.t(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     m_openStudioButton->setMinimumWidth(m_openStudioButton->sizeHint().width());
-    fitCheckButton();
-    fitUpgradeAllButton(upgradeTitle, upgradeCount);
+    fitFooter();
 }
 
-// The count is what the button is for: when the whole title does not fit beside Check and Open
-// Studio, the words before the count are shortened and the count stays whole.
-void MenuBarUpdatePopoverView::fitUpgradeAllButton(const QString& title, const QString& count)
-{
-    if (!m_upgradeAllButton->isVisibleTo(this))
-        return;
-    const int room = popoverWidth - 2 * outerPadding - m_checkButton->sizeHint().width()
-        - m_openStudioButton->sizeHint().width() - 2 * footerSpacing;
-    if (m_upgradeAllButton->sizeHint().width() <= room)
-        return;
-    const QFontMetricsF metrics(m_upgradeAllButton->font());
-    const qreal textRoom = room - m_upgradeAllButton->minimumSizeHint().width() - metrics.horizontalAdvance(count);
-    const QString shortTitle = metrics.elidedText(title, Qt::ElideRight, std::max<qreal>(0, textRoom - 1));
-    m_upgradeAllButton->setText(shortTitle + count);
-}
-
-// Long words (and wide fonts) may not leave room for every title in 340 px: Check then shows its
-// symbol alone, named by its tooltip, and the middle button shortens its title last.
-void MenuBarUpdatePopoverView::fitCheckButton()
+// Long words (and wide fonts) may not leave room for every title in 340 px: Check first shows its
+// symbol alone, named by its tooltip; when the row is still too narrow, "Open Studio" goes to a
+// row of its own, so every title is shown whole.
+void MenuBarUpdatePopoverView::fitFooter()
 {
     const QString title = m_viewModel.t(u"Check"_s, u"Denetle"_s);
     m_checkButton->setText(title);
@@ -370,9 +392,26 @@ void MenuBarUpdatePopoverView::fitCheckButton()
     const QWidget* middle = m_stopButton->isVisibleTo(this) ? static_cast<QWidget*>(m_stopButton)
         : m_upgradeAllButton->isVisibleTo(this)             ? static_cast<QWidget*>(m_upgradeAllButton)
                                                             : nullptr;
-    int needed = m_checkButton->sizeHint().width() + footerSpacing + m_openStudioButton->sizeHint().width();
-    if (middle)
-        needed += middle->sizeHint().width() + footerSpacing;
-    if (needed > popoverWidth - 2 * outerPadding)
+    const int middleWidth = middle ? footerSpacing + middle->sizeHint().width() : 0;
+    const int openStudio = footerSpacing + m_openStudioButton->sizeHint().width();
+    const auto fits = [this, middleWidth](int trailing) {
+        return m_checkButton->sizeHint().width() + middleWidth + trailing <= popoverWidth - 2 * outerPadding;
+    };
+    bool oneRow = fits(openStudio);
+    if (!oneRow) {
         m_checkButton->setText(QString());
+        oneRow = fits(openStudio);
+        // On a row without "Open Studio", Check keeps its title when there is room for it.
+        if (!oneRow) {
+            m_checkButton->setText(title);
+            if (!fits(0))
+                m_checkButton->setText(QString());
+        }
+    }
+    for (QWidget* button : {static_cast<QWidget*>(m_checkButton), static_cast<QWidget*>(m_stopButton),
+             static_cast<QWidget*>(m_upgradeAllButton)})
+        button->setMinimumWidth(button->sizeHint().width());
+    QHBoxLayout* row = oneRow ? m_footerFirstRow : m_footerSecondRow;
+    if (row->indexOf(m_openStudioButton) < 0)
+        row->addWidget(m_openStudioButton);
 }

@@ -10,8 +10,10 @@
 #include <vector>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
+class StudioSymbolGlyph;
 class TruneFeedbackButton;
 class TruneGlassButton;
 class TrunePrimaryButton;
@@ -47,10 +49,10 @@ private:
     void syncHeader();
     void syncTrashAlert();
     void syncAppRows();
+    void syncAllCurrentLine();
     void syncRowButtons();
     void syncFooter();
-    void fitCheckButton();
-    void fitUpgradeAllButton(const QString& title, const QString& count);
+    void fitFooter();
 
     UpdateStudioViewModel& m_viewModel;
     std::function<void()> m_onOpenStudio;
@@ -68,9 +70,12 @@ private:
     std::optional<TruneLanguage> m_rowsLanguage;
     std::vector<TruneGlassButton*> m_rowButtons;
     QWidget* m_allCurrentLine = nullptr;
+    StudioSymbolGlyph* m_allCurrentSymbol = nullptr;
     QLabel* m_allCurrentLabel = nullptr;
     TruneGlassButton* m_checkButton = nullptr;
     TruneGlassButton* m_stopButton = nullptr;
     TruneGlassButton* m_upgradeAllButton = nullptr;
     TrunePrimaryButton* m_openStudioButton = nullptr;
+    QHBoxLayout* m_footerFirstRow = nullptr;
+    QHBoxLayout* m_footerSecondRow = nullptr;
 };

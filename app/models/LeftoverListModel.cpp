@@ -33,7 +33,7 @@ std::vector<LeftoverListRow> LeftoverListModel::rowsFor(
             continue;
         rows.push_back({.kind = LeftoverListRow::Kind::header,
             .category = category,
-            .title = language.locale().toUpper(UninstallerTexts::categoryTitle(category, language)),
+            .title = UninstallerTexts::categoryHeading(category, language),
             .count = static_cast<int>(group.size())});
         rows.insert(rows.end(), group.begin(), group.end());
     }

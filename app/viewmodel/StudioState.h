@@ -70,6 +70,8 @@ struct StudioState {
     // While a batch upgrade runs: the apps' ids in the order the apps list ranked them when it
     // began, which the list keeps until the batch ends.
     std::optional<QStringList> heldAppOrder;
+    // The query of the latest search when it failed; the results of an earlier one still stand.
+    std::optional<QString> failedBrewSearchQuery;
 
     bool operator==(const StudioState&) const = default;
 };
@@ -117,6 +119,7 @@ enum class StudioField : quint64 {
     isMovingToTrash = 1ull << 38,
     searchedBrewQuery = 1ull << 39,
     heldAppOrder = 1ull << 40,
+    failedBrewSearchQuery = 1ull << 41,
 };
 
 // A set of StudioFields. The record has more fields than Qt 6.4's QFlags holds bits (32), so

@@ -287,6 +287,7 @@ void UpdateStudioViewModel::performBrewSearch()
         ++d->latestBrewSearch;
         assign(StudioField::brewSearchResults, &StudioState::brewSearchResults, std::vector<HomebrewItem>());
         assign(StudioField::searchedBrewQuery, &StudioState::searchedBrewQuery, std::optional<QString>());
+        assign(StudioField::failedBrewSearchQuery, &StudioState::failedBrewSearchQuery, std::optional<QString>());
         assign(StudioField::isSearchingBrew, &StudioState::isSearchingBrew, false);
         return;
     }
@@ -311,7 +312,9 @@ void UpdateStudioViewModel::performBrewSearch()
 }
 
 // An earlier search that ends after a later one has started is dropped whole, its error too.
-// A failed search (brew missing, offline, brew's own failure) keeps the old results and says why.
+// A failed search (brew missing, offline, brew's own failure) keeps the old results and says why;
+// it is remembered by its query, so the results tab names the search that failed rather than
+// answering the new query with the old one's results.
 void UpdateStudioViewModel::receiveSearchResults(
     quint64 search, const QString& query, const std::expected<std::vector<HomebrewItem>, HomebrewCommandError>& outcome)
 {
@@ -321,7 +324,9 @@ void UpdateStudioViewModel::receiveSearchResults(
         assign(StudioField::brewSearchResults, &StudioState::brewSearchResults, *outcome);
         assign(StudioField::searchedBrewQuery, &StudioState::searchedBrewQuery, std::optional(query));
         assign(StudioField::homebrewSubTab, &StudioState::homebrewSubTab, HomebrewSubTab::search);
+        assign(StudioField::failedBrewSearchQuery, &StudioState::failedBrewSearchQuery, std::optional<QString>());
     } else {
+        assign(StudioField::failedBrewSearchQuery, &StudioState::failedBrewSearchQuery, std::optional(query));
         showToast(outcome.error().description(m_state.language), true);
     }
     assign(StudioField::isSearchingBrew, &StudioState::isSearchingBrew, false);

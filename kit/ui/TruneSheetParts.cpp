@@ -1,6 +1,7 @@
 #include "kit/ui/TruneSheetParts.h"
 
 #include "kit/ui/TruneGlassShapes.h"
+#include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QAbstractButton>
@@ -11,8 +12,54 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+
+namespace {
+
+constexpr qreal dialogButtonRadius = 4;
+
+// Drawn over one dialog button, passing the mouse through. It repaints with the button, so it
+// follows the focus and the default as they move from button to button.
+class DialogButtonMarks final : public QWidget {
+public:
+    explicit DialogButtonMarks(QPushButton& button)
+        : QWidget(&button)
+        , m_button(button)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(button.rect());
+        button.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            setGeometry(m_button.rect());
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF bounds(rect());
+        if (TruneGlassShapes::showsFocusRing(m_button)) {
+            TruneGlassShapes::paintFocusRing(painter, bounds, dialogButtonRadius, TruneGlassTokens::textPrimary());
+        } else if (m_button.isDefault()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(TruneGlassTokens::textSecondary(), 1));
+            painter.drawPath(TruneGlassShapes::roundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), dialogButtonRadius));
+        }
+    }
+
+private:
+    QPushButton& m_button;
+};
+
+} // namespace
 
 QScrollArea* truneInstallScrollingPage(QWidget* sheet, QWidget* column, const QString& scrollName, QWidget* ground)
 {
@@ -100,6 +147,14 @@ void truneWidenMessageBox(QMessageBox& box, int width)
         return;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
         grid->columnCount());
+}
+
+void truneMarkMessageBoxButtons(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            (new DialogButtonMarks(*push))->show();
+    }
 }
 
 TruneRoundedPanel::TruneRoundedPanel(qreal radius, QColor fill, QWidget* parent)

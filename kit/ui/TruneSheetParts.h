@@ -37,6 +37,11 @@ QScrollArea* truneInstallScrollingPage(QWidget* sheet, QWidget* column, const QS
 // than a narrow column.
 void truneWidenMessageBox(QMessageBox& box, int width = 440);
 
+// Marks the message box's buttons (call it once they are added): the studio's focus ring on the
+// button the keyboard moved to, and a frame on the default one that Return presses. The dark
+// dialog palette leaves the platform's own marks all but invisible.
+void truneMarkMessageBoxButtons(QMessageBox& box);
+
 // A widget that paints a rounded rectangle behind its children.
 class TruneRoundedPanel final : public QWidget {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ constexpr double capsuleOpacity = 0.84;
 constexpr double shadowOpacity = 0.35;
 constexpr qreal shadowRadius = 12;
 constexpr qreal shadowOffsetY = 4;
+constexpr int maximumLines = 3;
+constexpr qreal wrappedCornerRadius = 14;
 
 // Room around the capsule so its shadow is never cut off.
 const QMargins shadowRoom{qRound(shadowRadius), qRound(shadowRadius - shadowOffsetY), qRound(shadowRadius),
@@ -34,9 +37,19 @@ QRectF symbolRectIn(const QRectF& capsule)
     return {capsule.left() + horizontalPadding, capsule.center().y() - symbolSide / 2, symbolSide, symbolSide};
 }
 
+// The room the message has on a capsule `capsuleWidth` wide.
+qreal textWidthIn(qreal capsuleWidth)
+{
+    return std::max<qreal>(0, capsuleWidth - 2 * horizontalPadding - symbolSide - symbolSpacing);
+}
+
+qreal capsuleHeightFor(int lines, const QFont& font)
+{
+    return 2 * verticalPadding + std::max(symbolSide, std::max(lines, 1) * QFontMetricsF(font).lineSpacing());
+}
+
 // The capsule with everything on it. It carries the shadow effect, so the widget's margin
-// stays clear for the shadow. The message is painted, never read as markup, and elided when the
-// capsule is narrower than it.
+// stays clear for the shadow. The message is painted, never read as markup.
 class ToastCapsule final : public QWidget {
 public:
     explicit ToastCapsule(TruneToastBanner& banner)
@@ -57,19 +70,25 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds = QRectF(rect());
-        TruneGlassShapes::paintGlassShape(painter, bounds, TruneGlassShapes::capsuleRadius,
-            truneColor(0x000000, capsuleOpacity), TruneGlassTokens::borderSubtle());
+        const QStringList lines = m_banner.shownLines();
+        // A capsule as tall as several lines would read as a blob; those get rounded corners.
+        const qreal radius = lines.size() > 1 ? wrappedCornerRadius : TruneGlassShapes::capsuleRadius;
+        TruneGlassShapes::paintGlassShape(
+            painter, bounds, radius, truneColor(0x000000, capsuleOpacity), TruneGlassTokens::borderSubtle());
         const TruneToastBanner::Symbol shown = TruneToastBanner::symbol(m_banner.isError());
         const QRectF symbolRect = symbolRectIn(bounds);
         TruneSymbols::paint(painter, symbolRect, shown.name, shown.color);
 
         const qreal textLeft = symbolRect.right() + symbolSpacing;
-        const QRectF textRect(
-            textLeft, bounds.top(), std::max<qreal>(0, bounds.right() - horizontalPadding - textLeft), bounds.height());
+        const qreal lineSpacing = QFontMetricsF(m_banner.font()).lineSpacing();
+        QRectF line(
+            textLeft, bounds.center().y() - lines.size() * lineSpacing / 2, textWidthIn(bounds.width()), lineSpacing);
         painter.setFont(m_banner.font());
         painter.setPen(Qt::white);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetricsF(m_banner.font()).elidedText(m_banner.message(), Qt::ElideRight, textRect.width()));
+        for (const QString& text : lines) {
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, text);
+            line.translate(0, lineSpacing);
+        }
     }
 
 private:
@@ -106,19 +125,66 @@ QRectF TruneToastBanner::symbolRect() const
     return symbolRectIn(capsuleRect());
 }
 
+// Wrapped at word boundaries (anywhere inside a word longer than a line) and at the message's own
+// line breaks; the last line allowed ends in an ellipsis when more of the message follows.
+QStringList TruneToastBanner::linesFor(qreal capsuleWidth) const
+{
+    const qreal width = textWidthIn(capsuleWidth);
+    QString text = m_message;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maximumLines - 1) {
+            const QString rest = text.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
+            lines.append(QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList TruneToastBanner::shownLines() const
+{
+    return linesFor(capsuleRect().width());
+}
+
+// As wide as the longest line of the message, so a short message stays on one line.
 QSize TruneToastBanner::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const qreal width = 2 * horizontalPadding + symbolSide + symbolSpacing + metrics.horizontalAdvance(m_message);
-    const qreal height = 2 * verticalPadding + std::max(symbolSide, metrics.height());
-    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))).grownBy(shadowRoom);
+    qreal widest = 0;
+    for (const QString& line : m_message.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int width = static_cast<int>(std::ceil(2 * horizontalPadding + symbolSide + symbolSpacing + widest))
+        + shadowRoom.left() + shadowRoom.right();
+    return {width, heightForWidth(width)};
 }
 
 QSize TruneToastBanner::minimumSizeHint() const
 {
     const qreal width = 2 * horizontalPadding + symbolSide;
-    return QSize(static_cast<int>(std::ceil(width)), sizeHint().height() - shadowRoom.top() - shadowRoom.bottom())
+    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(capsuleHeightFor(1, font()))))
         .grownBy(shadowRoom);
+}
+
+bool TruneToastBanner::hasHeightForWidth() const
+{
+    return true;
+}
+
+int TruneToastBanner::heightForWidth(int width) const
+{
+    const qreal capsuleWidth = width - shadowRoom.left() - shadowRoom.right();
+    const qreal capsule = capsuleHeightFor(static_cast<int>(linesFor(capsuleWidth).size()), font());
+    return static_cast<int>(std::ceil(capsule)) + shadowRoom.top() + shadowRoom.bottom();
 }
 
 void TruneToastBanner::resizeEvent(QResizeEvent*)

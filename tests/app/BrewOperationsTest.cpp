@@ -382,8 +382,9 @@ TEST_F(BrewOperationsTest, SearchTrimsTheQueryAndRefusesWhatBrewWouldMisread)
     EXPECT_EQ(toasts.lastMessage(), QString());
 }
 
-// A search that fails, however it fails, says why and keeps what the last search found; one
-// that found nothing names its query, so the screen can say so instead of showing the hint.
+// A search that fails, however it fails, says why and keeps what the last search found, naming
+// the query that failed; one that found nothing names its query, so the screen can say so
+// instead of showing the hint.
 TEST_F(BrewOperationsTest, AFailedSearchSaysWhyAndKeepsTheOldResultsAndSubTab)
 {
     brew.fake.respond({u"search"_s, u"--formula"_s, u"wget"_s}, {.stdoutPieces = {"wget\n"}});
@@ -411,6 +412,7 @@ TEST_F(BrewOperationsTest, AFailedSearchSaysWhyAndKeepsTheOldResultsAndSubTab)
         model.setLanguage(language);
         ASSERT_TRUE(search(u"jq"_s));
         EXPECT_EQ(lastToast(), (Toast{u"Error: Failure while executing; `curl` exited with 6."_s, true}));
+        EXPECT_EQ(state().failedBrewSearchQuery, u"jq"_s);
     }
     {
         NoBrewAnywhere noBrew;
@@ -419,6 +421,7 @@ TEST_F(BrewOperationsTest, AFailedSearchSaysWhyAndKeepsTheOldResultsAndSubTab)
     EXPECT_EQ(lastToast(), (Toast{HomebrewServiceError::brewNotInstalled().description(TruneLanguage::tr), true}));
     EXPECT_EQ(state().brewSearchResults.size(), 1u);
     EXPECT_EQ(state().searchedBrewQuery, u"wget"_s);
+    EXPECT_EQ(state().failedBrewSearchQuery, u"wget"_s) << "the old results answer another search";
     EXPECT_EQ(state().homebrewSubTab, HomebrewSubTab::formulae);
     // The test's own brew again, for the refreshes and searches still to come.
     HomebrewService::overrideSearchBundle(TruneBundle({}, brew.fake.folder()));
@@ -427,6 +430,7 @@ TEST_F(BrewOperationsTest, AFailedSearchSaysWhyAndKeepsTheOldResultsAndSubTab)
     ASSERT_TRUE(search(u"zzz"_s));
     EXPECT_TRUE(state().brewSearchResults.empty());
     EXPECT_EQ(state().searchedBrewQuery, u"zzz"_s);
+    EXPECT_EQ(state().failedBrewSearchQuery, std::nullopt);
     EXPECT_EQ(state().homebrewSubTab, HomebrewSubTab::search);
     EXPECT_EQ(toasts.shown().size(), toastsBefore) << "finding nothing is no error";
 

@@ -45,6 +45,19 @@ QImage renderedAlone(QWidget& widget)
     return image;
 }
 
+ButtonMark buttonMark(QWidget& button)
+{
+    const QImage image = renderedAlone(button);
+    const int x = image.width() / 2;
+    const int outer = qGray(image.pixel(x, 0));
+    const int inner = qGray(image.pixel(x, 1));
+    if (outer >= 215 && inner >= 215)
+        return ButtonMark::focusRing;
+    if (outer >= 150)
+        return ButtonMark::defaultFrame;
+    return ButtonMark::none;
+}
+
 void placeOnGround(TruneGroundBackground& window, QWidget* view, ViewPlace place, QSize size)
 {
     auto* column = new QVBoxLayout(&window);

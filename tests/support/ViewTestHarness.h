@@ -64,6 +64,11 @@ void typeInto(QWidget* widget, const QString& text);
 // What `widget` paints, on transparency rather than a window's background.
 QImage renderedAlone(QWidget& widget);
 
+// The mark a dialog button shows along the middle of its top edge: the focus ring (two rows of
+// near white), the default button's frame (one lighter line) or none.
+enum class ButtonMark { none, defaultFrame, focusRing };
+ButtonMark buttonMark(QWidget& button);
+
 // Puts `view` in `window` at `place`, shows the window and settles.
 void placeOnGround(TruneGroundBackground& window, QWidget* view, ViewPlace place, QSize size);
 

@@ -5,6 +5,7 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/apps/AppRowDelegate.h"
 #include "app/views/parts/AccessibleRows.h"
+#include "app/views/parts/AppBundleScanTexts.h"
 #include "app/views/parts/FilterChipButton.h"
 #include "app/views/parts/HomebrewBatchUpgradeBanner.h"
 #include "app/views/parts/MetricPillCard.h"
@@ -24,7 +25,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,15 +67,6 @@ const std::array<ChipTitle, 8> chipTitles{{
     {AppFilterKind::appleSilicon, u"Apple Silicon"_s, u"Apple Silicon"_s},
     {AppFilterKind::intel, u"Intel"_s, u"Intel"_s},
 }};
-
-// A folder as a person reads it: the home folder as "~".
-QString homeShortened(const QString& folder)
-{
-    const QString home = QDir::homePath();
-    if (folder == home || folder.startsWith(home + u'/'))
-        return u"~"_s + folder.mid(home.size());
-    return folder;
-}
 
 // The search field's frame: a dark rounded field with a faint hairline inside its edge.
 class SearchFieldFrame final : public QWidget {
@@ -470,25 +461,15 @@ void AppsAndUpdatesView::syncEmptyState()
             *m_emptyLabel, m_viewModel.t(u"No matching applications found."_s, u"Eşleşen uygulama bulunamadı."_s));
         return;
     }
-    QStringList folders;
-    for (const QString& folder : m_viewModel.environment().searchDirectories)
-        folders.append(homeShortened(folder));
-    const QString joined = folders.join(u", "_s);
-    truneSetTextIfChanged(*m_emptyLabel, m_viewModel.t(u"No .app bundles found."_s, u"Hiç .app paketi bulunamadı."_s));
-    // The folders on a line of their own, so no path is broken at a slash.
+    truneSetTextIfChanged(*m_emptyLabel, AppBundleScanTexts::noneFoundTitle(state.language));
     truneSetTextIfChanged(*m_emptyDetail,
-        m_viewModel.t(u"TruneUpdate looks for application bundles (.app) in:\n"_s + joined
-                + u"\nNone were found there on this computer."_s,
-            u"TruneUpdate uygulama paketlerini (.app) şu klasörlerde arar:\n"_s + joined
-                + u"\nBu bilgisayarda orada hiç paket bulunamadı."_s));
+        AppBundleScanTexts::noneFoundDetail(m_viewModel.environment().searchDirectories, state.language));
 }
 
 void AppsAndUpdatesView::syncContentState()
 {
     const StudioState& state = m_viewModel.state();
-    truneSetTextIfChanged(*m_scanningLabel,
-        m_viewModel.t(u"Scanning /Applications and Mach-O headers..."_s,
-            u"/Applications ve Mach-O ikili başlıkları taranıyor..."_s));
+    truneSetTextIfChanged(*m_scanningLabel, AppBundleScanTexts::scanning(state.language));
     syncEmptyState();
     QWidget* page = m_list;
     if (state.isScanningApps && state.installedApps.empty())

@@ -419,7 +419,8 @@ void HomebrewManagerView::sync(StudioFields fields)
         syncRowDelegate();
     }
     if (fields.testAnyFlags(StudioField::homebrewSubTab | StudioField::homebrewItems | StudioField::brewSearchResults
-            | StudioField::homebrewFilterQuery | StudioField::showBrewDependencies | StudioField::searchedBrewQuery))
+            | StudioField::homebrewFilterQuery | StudioField::showBrewDependencies | StudioField::searchedBrewQuery
+            | StudioField::failedBrewSearchQuery))
         syncList();
 }
 
@@ -540,16 +541,25 @@ void HomebrewManagerView::syncList()
     const StudioState& state = m_viewModel.state();
     m_model->setItems(StudioDerived::filteredHomebrewItems(state, m_filterIndex));
     const bool searchTab = state.homebrewSubTab == HomebrewSubTab::search;
-    m_emptyGlyph->setName(searchTab ? u"magnifyingglass"_s : u"shippingbox"_s);
+    // The results of an earlier query would read as the answer to the one that failed.
+    const bool searchFailed = searchTab && state.failedBrewSearchQuery;
+    if (searchFailed)
+        m_emptyGlyph->setName(u"exclamationmark.triangle.fill"_s);
+    else
+        m_emptyGlyph->setName(searchTab ? u"magnifyingglass"_s : u"shippingbox"_s);
     truneSetTextIfChanged(*m_emptyText,
         searchTab ? emptySearchText() : m_viewModel.t(u"No packages in this list."_s, u"Bu listede paket yok."_s));
-    m_listPages->setCurrentIndex(m_model->rowCount() == 0 ? 0 : 1);
+    m_listPages->setCurrentIndex(m_model->rowCount() == 0 || searchFailed ? 0 : 1);
 }
 
-// The hint before a search; after one that found nothing, what was searched for.
+// The hint before a search; after one that failed or found nothing, what was searched for.
 QString HomebrewManagerView::emptySearchText() const
 {
-    if (const std::optional<QString>& query = m_viewModel.state().searchedBrewQuery)
+    const StudioState& state = m_viewModel.state();
+    if (const std::optional<QString>& failed = state.failedBrewSearchQuery)
+        return m_viewModel.t(
+            u"The search for '"_s + *failed + u"' failed."_s, u"'"_s + *failed + u"' araması başarısız oldu."_s);
+    if (const std::optional<QString>& query = state.searchedBrewQuery)
         return m_viewModel.t(
             u"No packages match '"_s + *query + u"'."_s, u"'"_s + *query + u"' ile eşleşen paket yok."_s);
     return m_viewModel.t(u"Enter a package name and press Search."_s, u"Bir paket adı yazıp Ara'ya basın."_s);
@@ -622,6 +632,7 @@ void HomebrewManagerView::confirmUninstall(const HomebrewItem& item)
     uninstall->setObjectName(u"uninstall"_s);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    truneMarkMessageBoxButtons(*box);
     connect(box, &QMessageBox::buttonClicked, this, [this, uninstall, item](QAbstractButton* clicked) {
         if (clicked == uninstall)
             m_viewModel.uninstallBrewItem(item);

@@ -188,6 +188,7 @@ void HistoryLogCard::confirmClearHistory()
     cancel->setObjectName(u"cancelClearHistory"_s);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    truneMarkMessageBoxButtons(*box);
     connect(box, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* button) {
         if (button == clear)
             m_viewModel.clearHistory();

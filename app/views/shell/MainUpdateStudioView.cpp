@@ -211,7 +211,7 @@ void MainUpdateStudioView::layOutToast()
         return;
     const QSize hint = m_toast->sizeHint();
     const int width = std::min(hint.width(), std::max(0, this->width() - 40));
-    m_toast->resize(width, hint.height());
+    m_toast->resize(width, m_toast->heightForWidth(width));
     const QRectF capsule = m_toast->capsuleRect();
     const double restingTop = height() - toastInset() - capsule.bottom();
     // Hidden below the bottom edge at 0, resting at 1.

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -110,16 +111,25 @@ void SegmentedStudioTab::changed()
     update();
 }
 
+// Symbol, title and badge side by side, in the active or the resting look.
+qreal SegmentedStudioTab::contentWidth(bool active) const
+{
+    qreal width = symbolSize(active) + spacing + QFontMetricsF(titleFont(active)).horizontalAdvance(text());
+    if (!badgeText().isEmpty())
+        width += spacing + QFontMetricsF(badgeFont()).horizontalAdvance(badgeText()) + 2 * badgeHorizontalPadding;
+    return width;
+}
+
+// As wide as the wider of its two looks (the active one is bolder), whether active or not: the
+// tab bar keeps its width, and so its place, when another tab is chosen.
 QSize SegmentedStudioTab::sizeHint() const
 {
-    const QFontMetricsF title(titleFont(m_isActive));
-    qreal width = symbolSize(m_isActive) + spacing + title.horizontalAdvance(text());
-    qreal height = std::max(symbolSize(m_isActive), title.height());
-    if (!badgeText().isEmpty()) {
-        const QFontMetricsF badge(badgeFont());
-        width += spacing + badge.horizontalAdvance(badgeText()) + 2 * badgeHorizontalPadding;
-        height = std::max(height, badge.height() + 2 * badgeVerticalPadding);
-    }
+    qreal height = 0;
+    for (const bool active : {false, true})
+        height = std::max({height, symbolSize(active), QFontMetricsF(titleFont(active)).height()});
+    if (!badgeText().isEmpty())
+        height = std::max(height, QFontMetricsF(badgeFont()).height() + 2 * badgeVerticalPadding);
+    const qreal width = std::max(contentWidth(false), contentWidth(true));
     return {static_cast<int>(std::ceil(width + 2 * horizontalPadding)),
         static_cast<int>(std::ceil(height + 2 * verticalPadding))};
 }
@@ -155,7 +165,7 @@ void SegmentedStudioTab::paintEvent(QPaintEvent*)
         painter.fillPath(TruneGlassShapes::roundedRect(bounds, plateRadius), colours.plate);
 
     const qreal centreY = bounds.center().y();
-    qreal x = horizontalPadding;
+    qreal x = (bounds.width() - contentWidth(m_isActive)) / 2;
     const qreal iconSize = symbolSize(m_isActive);
     TruneSymbols::paint(painter, QRectF(x, centreY - iconSize / 2, iconSize, iconSize), m_icon, colours.icon);
     x += iconSize + spacing;

@@ -45,6 +45,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    qreal contentWidth(bool active) const;
     void changed();
 
     QString m_icon;

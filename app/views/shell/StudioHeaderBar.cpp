@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -304,10 +307,17 @@ void StudioHeaderBar::syncActions()
     m_consoleToggle->setActive(state.showBrewConsole || state.isBrewCommandRunning);
     m_runningDot->setVisible(state.isBrewCommandRunning);
 
-    const QString title = state.isCheckingUpdates ? m_viewModel.t(u"Checking..."_s, u"Denetleniyor..."_s)
-                                                  : m_viewModel.t(u"Check Updates"_s, u"Denetle"_s);
+    const QString checking = m_viewModel.t(u"Checking..."_s, u"Denetleniyor..."_s);
+    const QString idle = m_viewModel.t(u"Check Updates"_s, u"Denetle"_s);
+    const QString title = state.isCheckingUpdates ? checking : idle;
     if (m_checkButton->text() != title)
         m_checkButton->setText(title);
     m_checkButton->setBusy(state.isCheckingUpdates);
+    // The button keeps the width of its longer title, so the tabs beside it stay where they are
+    // when a check starts or ends.
+    const QFontMetricsF metrics(m_checkButton->font());
+    const qreal longer = std::max(metrics.horizontalAdvance(checking), metrics.horizontalAdvance(idle));
+    m_checkButton->setMinimumWidth(
+        static_cast<int>(std::ceil(m_checkButton->sizeHint().width() + longer - metrics.horizontalAdvance(title))));
     m_checkButton->setEnabled(!state.isCheckingUpdates && !state.isBrewCommandRunning);
 }

@@ -115,6 +115,7 @@ void AppUninstallerView::presentConfirmation(bool presented)
     move->setObjectName(u"confirmationMove"_s);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
+    truneMarkMessageBoxButtons(*box);
 
     connect(box, &QMessageBox::buttonClicked, this, [this, move](QAbstractButton* button) {
         if (button == move && m_confirmedSelection)

@@ -3,11 +3,13 @@
 #include "app/models/UninstallerAppListModel.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/views/parts/AppBundleScanTexts.h"
 #include "app/views/parts/AppIconThumbnail.h"
 #include "app/views/parts/SortMenuButton.h"
 #include "app/views/parts/StudioGlassCard.h"
 #include "app/views/parts/StudioHairline.h"
 #include "app/views/parts/StudioListViewStyle.h"
+#include "app/views/parts/StudioPageParts.h"
 #include "app/views/uninstaller/UninstallerAppRowDelegate.h"
 #include "app/views/uninstaller/UninstallerTexts.h"
 #include "kit/ui/TruneFont.h"
@@ -20,14 +22,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const StudioFields kRowFields = StudioField::installedApps | StudioField::uninstallerSearchQuery
-    | StudioField::uninstallerSortOrder | StudioField::uninstallerTargetApp;
+const StudioFields kRowFields = StudioField::installedApps | StudioField::isScanningApps
+    | StudioField::uninstallerSearchQuery | StudioField::uninstallerSortOrder | StudioField::uninstallerTargetApp;
 
 } // namespace
 
@@ -42,7 +45,10 @@ UninstallerAppPicker::UninstallerAppPicker(UpdateStudioViewModel& viewModel, con
     column->addWidget(new StudioHairline(truneWithOpacity(TruneGlassTokens::borderSubtle(), 0.7), 1));
     column->addWidget(buildHeaderRow(accent));
     column->addWidget(new StudioHairline(TruneGlassTokens::borderSubtle(), 1));
-    column->addWidget(buildList(accent), 1);
+    m_pages = new QStackedWidget;
+    m_pages->addWidget(buildList(accent));
+    m_pages->addWidget(buildNoAppsNote());
+    column->addWidget(m_pages, 1);
 
     connect(&m_viewModel, &UpdateStudioViewModel::changed, this, &UninstallerAppPicker::sync);
     syncRows();
@@ -122,6 +128,29 @@ QListView* UninstallerAppPicker::buildList(const QColor& accent)
     return m_list;
 }
 
+// In place of the list when the scan found no app at all: where it looked.
+QWidget* UninstallerAppPicker::buildNoAppsNote()
+{
+    auto* note = new QWidget;
+    note->setObjectName(u"uninstallerNoAppsNote"_s);
+    auto* stack = new QVBoxLayout(note);
+    stack->setContentsMargins(14, 18, 14, 18);
+    stack->setSpacing(8);
+    stack->addWidget(new StudioSymbolGlyph(u"folder"_s, TruneGlassTokens::textSecondary(), 22), 0, Qt::AlignHCenter);
+    m_noAppsTitle = truneSheetLabel(
+        {}, truneFont(12, QFont::DemiBold), TruneGlassTokens::textPrimary(), u"uninstallerNoAppsTitle"_s);
+    m_noAppsTitle->setAlignment(Qt::AlignHCenter);
+    m_noAppsTitle->setWordWrap(true);
+    stack->addWidget(m_noAppsTitle);
+    m_noAppsDetail = truneSheetLabel(
+        {}, truneFont(TruneTextStyle::subheadline), TruneGlassTokens::textSecondary(), u"uninstallerNoAppsDetail"_s);
+    m_noAppsDetail->setAlignment(Qt::AlignHCenter);
+    m_noAppsDetail->setWordWrap(true);
+    stack->addWidget(m_noAppsDetail);
+    stack->addStretch(1);
+    return note;
+}
+
 void UninstallerAppPicker::sync(StudioFields fields)
 {
     if (fields.testAnyFlags(kRowFields))
@@ -139,6 +168,8 @@ void UninstallerAppPicker::syncRows()
     m_model->replaceRows(UninstallerAppListModel::rowsFor(
         StudioDerived::filteredUninstallerApps(state, m_viewModel.environment().locale), state.uninstallerSortOrder,
         targetID));
+    const bool noneFound = state.installedApps.empty() && !state.isScanningApps;
+    m_pages->setCurrentIndex(noneFound ? 1 : 0);
 }
 
 void UninstallerAppPicker::syncTexts()
@@ -152,10 +183,15 @@ void UninstallerAppPicker::syncTexts()
         m_search->setPlaceholderText(placeholder);
         m_search->setAccessibleName(placeholder);
     }
-    const QString apps = QString::number(m_model->rowCount());
-    const QString count = m_viewModel.t(apps + u" apps"_s, apps + u" uygulama"_s);
+    // Turkish keeps the noun singular after a number.
+    const int rows = m_model->rowCount();
+    const QString apps = QString::number(rows);
+    const QString count = m_viewModel.t(apps + (rows == 1 ? u" app"_s : u" apps"_s), apps + u" uygulama"_s);
     if (m_count->text() != count)
         m_count->setText(count);
+    truneSetTextIfChanged(*m_noAppsTitle, AppBundleScanTexts::noneFoundTitle(language));
+    truneSetTextIfChanged(
+        *m_noAppsDetail, AppBundleScanTexts::noneFoundDetail(m_viewModel.environment().searchDirectories, language));
 
     QStringList titles;
     for (const UninstallerAppSortOrder order : allCases<UninstallerAppSortOrder>())

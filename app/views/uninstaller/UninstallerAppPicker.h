@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QStackedWidget;
 class SortMenuButton;
 class UninstallerAppListModel;
 class UpdateStudioViewModel;
@@ -31,6 +32,7 @@ private:
     QWidget* buildSearchRow();
     QWidget* buildHeaderRow(const QColor& accent);
     QListView* buildList(const QColor& accent);
+    QWidget* buildNoAppsNote();
 
     void sync(StudioFields fields);
     void syncRows();
@@ -43,4 +45,7 @@ private:
     QLabel* m_count = nullptr;
     SortMenuButton* m_sortMenu = nullptr;
     QListView* m_list = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_noAppsTitle = nullptr;
+    QLabel* m_noAppsDetail = nullptr;
 };

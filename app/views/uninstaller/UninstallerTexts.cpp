@@ -2,6 +2,8 @@
 
 #include "kit/localization/TruneText.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -104,6 +106,34 @@ QString categoryTitle(LeftoverCategory category, TruneLanguage language)
 QString categoryShortTitle(LeftoverCategory category, TruneLanguage language)
 {
     return nameOf(categoryShortTitles, category, language);
+}
+
+// The words in parentheses are the folders' own English names, so they keep English capitals
+// (no dotted İ from a Turkish "i"); the rest follows the language.
+QString categoryHeading(LeftoverCategory category, TruneLanguage language)
+{
+    const QString title = categoryTitle(category, language);
+    const QLocale english(QLocale::English);
+    const QLocale own = language.locale();
+    QString heading;
+    qsizetype runStart = 0;
+    bool inFolderNames = false;
+    const auto closeRun = [&](qsizetype end) {
+        const QString run = title.mid(runStart, end - runStart);
+        heading += inFolderNames ? english.toUpper(run) : own.toUpper(run);
+        runStart = end;
+    };
+    for (qsizetype index = 0; index < title.size(); ++index) {
+        if (title[index] == u'(' && !inFolderNames) {
+            closeRun(index);
+            inFolderNames = true;
+        } else if (title[index] == u')' && inFolderNames) {
+            closeRun(index + 1);
+            inFolderNames = false;
+        }
+    }
+    closeRun(title.size());
+    return heading;
 }
 
 } // namespace UninstallerTexts

@@ -15,5 +15,7 @@ QString leftoverSortTitle(LeftoverSortOrder order, TruneLanguage language);
 QString categoryTitle(LeftoverCategory category, TruneLanguage language);
 // Three of them ("App Support", "LaunchAgent", "Saved State") read the same in every language.
 QString categoryShortTitle(LeftoverCategory category, TruneLanguage language);
+// The category's title in capitals, as the grouped leftover list heads its groups.
+QString categoryHeading(LeftoverCategory category, TruneLanguage language);
 
 } // namespace UninstallerTexts

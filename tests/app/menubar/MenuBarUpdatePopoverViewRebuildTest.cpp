@@ -1,5 +1,6 @@
 #include "app/menubar/MenuBarUpdatePopoverView.h"
 
+#include "tests/app/StudioTestAccess.h"
 #include "tests/app/views/RebuildStep.h"
 #include "tests/app/views/apps/AppsTabFixture.h"
 
@@ -35,8 +36,8 @@ protected:
 };
 
 // Both languages, an ignored app coming back, Trash alerts coming and going, an upgrade that runs
-// and is stopped, a check underway that finds a newer version and formulae counted in the badge: after
-// each, the popover shows what a popover built from the state shows.
+// and is stopped, a check underway that finds a newer version, formulae counted in the badge and
+// no app at all: after each, the popover shows what a popover built from the state shows.
 TEST_F(MenuBarUpdatePopoverViewRebuildTest, ShowsAfterEveryChangeWhatAPopoverBuiltFromTheStateShows)
 {
     UpdateStudioViewModel& vm = startStudio();
@@ -75,6 +76,7 @@ TEST_F(MenuBarUpdatePopoverViewRebuildTest, ShowsAfterEveryChangeWhatAPopoverBui
         {"formulae in the badge",
             [&] { vm.updateConfig([](auto& config) { config.includeHomebrewFormulaeInBadge = true; }); }},
         {"English", [&] { vm.setLanguage(TruneLanguage::en); }},
+        {"no app found", [&] { StudioTestAccess::publishInstalledApps(vm, {}); }},
     };
     runRebuildSteps(steps, [&] {
         const std::unique_ptr<MenuBarUpdatePopoverView> fresh = showPopover();

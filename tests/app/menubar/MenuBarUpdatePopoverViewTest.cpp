@@ -1,6 +1,7 @@
 #include "app/menubar/MenuBarUpdatePopoverView.h"
 
 #include "app/menubar/MenuBarTrayIcon.h"
+#include "app/views/parts/StudioPageParts.h"
 #include "kit/ui/TruneElidedLabel.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -113,9 +114,9 @@ TEST_F(MenuBarUpdatePopoverViewTest, ShowsThePendingAppsAndTheFooterInBothLangua
     EXPECT_EQ(studioOpenings, 1);
 }
 
-// The count is the point of "Upgrade All": where the whole title does not fit the footer, its words
-// are shortened and the count stays whole, in both languages.
-TEST_F(MenuBarUpdatePopoverViewTest, TheFooterAlwaysShowsTheWholeUpgradeCount)
+// Every footer title is shown whole, in both languages: where one row is too narrow, Check shows
+// its symbol alone and then "Open Studio" takes a row of its own.
+TEST_F(MenuBarUpdatePopoverViewTest, TheFooterShowsEveryTitleWhole)
 {
     UpdateStudioViewModel& model = startStudio();
     showPopover(model);
@@ -127,13 +128,53 @@ TEST_F(MenuBarUpdatePopoverViewTest, TheFooterAlwaysShowsTheWholeUpgradeCount)
         popover->adjustSize();
         QCoreApplication::processEvents();
         auto& upgrade = find<TruneGlassButton>(u"popoverUpgradeAllButton"_s);
-        EXPECT_TRUE(upgrade.text().endsWith(u" (1)"_s)) << upgrade.text().toStdString();
+        EXPECT_EQ(upgrade.text(), title);
         EXPECT_EQ(upgrade.toolTip(), title);
-        EXPECT_GE(upgrade.width(), upgrade.sizeHint().width()) << "nothing of the shown title is cut";
-        const auto& open = find<TrunePrimaryButton>(u"popoverOpenStudioButton"_s);
-        EXPECT_GE(open.width(), open.sizeHint().width());
+        const auto& check = find<TruneGlassButton>(u"popoverCheckButton"_s);
+        EXPECT_TRUE(check.text().isEmpty() || check.text() == model.t(u"Check"_s, u"Denetle"_s));
+        EXPECT_EQ(
+            find<TrunePrimaryButton>(u"popoverOpenStudioButton"_s).text(), model.t(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
+        for (const QString& name :
+            {u"popoverCheckButton"_s, u"popoverUpgradeAllButton"_s, u"popoverOpenStudioButton"_s}) {
+            SCOPED_TRACE(name.toStdString());
+            const QWidget& button = find(name);
+            EXPECT_GE(button.width(), button.sizeHint().width()) << "nothing of the title is cut";
+            const QRect placed(button.mapTo(popover.get(), QPoint(0, 0)), button.size());
+            EXPECT_TRUE(popover->rect().contains(placed));
+        }
         save(u"popover-footer-"_s + language.rawValue());
     }
+}
+
+// A first run without any .app bundle is no "all up to date": the line says where the scan
+// looked, without the seal, as the Apps tab does.
+TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLooked)
+{
+    answerWithPackages(brew.fake, {});
+    UpdateStudioViewModel& model = start(fixtureEnvironment());
+    ASSERT_TRUE(waitForFirstRefresh(model));
+    showPopover(model);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model.setLanguage(language);
+        settle();
+        EXPECT_TRUE(shown(u"popoverAllCurrent"_s));
+        const QString text = find<QLabel>(u"popoverAllCurrentLabel"_s).text();
+        EXPECT_TRUE(text.startsWith(model.t(u"No .app bundles found.\n"_s, u"Hiç .app paketi bulunamadı.\n"_s)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(u"~/Applications"_s)) << text.toStdString();
+        EXPECT_EQ(find<StudioSymbolGlyph>(u"popoverAllCurrentSymbol"_s).symbol(), u"folder"_s);
+        popover->adjustSize();
+        QCoreApplication::processEvents();
+        const auto& label = find<QLabel>(u"popoverAllCurrentLabel"_s);
+        EXPECT_GE(label.height(), label.heightForWidth(label.width())) << "every line of the text shows";
+        save(u"popover-no-apps-"_s + language.rawValue());
+    }
+
+    makeBundle({u"Arm Native"_s, infoOf(u"Arm Native"_s, u"com.example.armnative"_s, u"1.0"_s)});
+    ASSERT_TRUE(refreshAndWait(model));
+    EXPECT_EVENTUALLY_EQ(find<QLabel>(u"popoverAllCurrentLabel"_s).text(), u"Taranan 1 uygulamanın tümü güncel."_s);
+    EXPECT_EQ(find<StudioSymbolGlyph>(u"popoverAllCurrentSymbol"_s).symbol(), u"checkmark.seal.fill"_s);
 }
 
 TEST_F(MenuBarUpdatePopoverViewTest, ShowsAtMostFiveAppsInTheirOrder)

@@ -144,9 +144,9 @@ TEST(UninstallerListModelsTest, GroupedRowsHaveAHeaderPerFilledCategoryAndFlatRo
         (QStringList{u"header::appSupport"_s, u"/L/Application Support/a"_s, u"header::caches"_s, u"/L/Caches/big"_s,
             u"/L/Caches/small"_s, u"header::launchAgents"_s, u"/L/LaunchAgents/x.plist"_s, u"header::savedState"_s,
             u"/L/Saved Application State/s"_s}));
-    EXPECT_EQ(grouped[0].title, u"UYGULAMA DESTEĞİ (APPLİCATİON SUPPORT)"_s) << "upper case in Turkish";
+    EXPECT_EQ(grouped[0].title, u"UYGULAMA DESTEĞİ (APPLICATION SUPPORT)"_s);
     EXPECT_EQ(grouped[0].count, 1);
-    EXPECT_EQ(grouped[2].title, u"ÖNBELLEKLER (CACHES / HTTP / WEBKİT)"_s);
+    EXPECT_EQ(grouped[2].title, u"ÖNBELLEKLER (CACHES / HTTP / WEBKIT)"_s);
     EXPECT_EQ(grouped[2].count, 2) << "selected or not, every item counts";
     for (const LeftoverListRow& row : grouped)
         EXPECT_EQ(row.tag, std::nullopt);
@@ -157,6 +157,37 @@ TEST(UninstallerListModelsTest, GroupedRowsHaveAHeaderPerFilledCategoryAndFlatRo
     for (const LeftoverListRow& row : flat)
         tags.append(row.tag.value_or(u"-"_s));
     EXPECT_EQ(tags, (QStringList{u"Önbellek"_s, u"App Support"_s, u"Önbellek"_s, u"LaunchAgent"_s, u"Saved State"_s}));
+}
+
+// Turkish words take Turkish capitals (i → İ); the folders' English names in parentheses keep
+// English ones.
+TEST(UninstallerListModelsTest, CategoryHeadingsCapitaliseEachWordByItsOwnLanguage)
+{
+    struct Case {
+        LeftoverCategory category;
+        TruneLanguage language;
+        QString heading;
+    };
+    const Case cases[] = {
+        {LeftoverCategory::appSupport, TruneLanguage::tr, u"UYGULAMA DESTEĞİ (APPLICATION SUPPORT)"_s},
+        {LeftoverCategory::caches, TruneLanguage::tr, u"ÖNBELLEKLER (CACHES / HTTP / WEBKIT)"_s},
+        {LeftoverCategory::preferences, TruneLanguage::tr, u"TERCİHLER (PREFERENCES)"_s},
+        {LeftoverCategory::containers, TruneLanguage::tr, u"KONTEYNERLER (CONTAINERS)"_s},
+        {LeftoverCategory::logs, TruneLanguage::tr, u"GÜNLÜKLER (LOGS)"_s},
+        {LeftoverCategory::launchAgents, TruneLanguage::tr, u"BAŞLATMA AJANLARI (LAUNCHAGENTS)"_s},
+        {LeftoverCategory::savedState, TruneLanguage::tr, u"KAYDEDİLMİŞ DURUM (SAVED STATE)"_s},
+        {LeftoverCategory::other, TruneLanguage::tr, u"DİĞER"_s},
+        {LeftoverCategory::appSupport, TruneLanguage::en, u"APPLICATION SUPPORT"_s},
+        {LeftoverCategory::preferences, TruneLanguage::en, u"PREFERENCES (.PLIST)"_s},
+        {LeftoverCategory::containers, TruneLanguage::en, u"SANDBOX & GROUP CONTAINERS"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.heading));
+        const std::vector<LeftoverListRow> rows
+            = LeftoverListModel::rowsFor({leftover(u"/L/x"_s, c.category, 1)}, true, c.language);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0].title, c.heading);
+    }
 }
 
 TEST(UninstallerListModelsTest, LeftoverModelFollowsTogglesAndRegrouping)

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using GlassPixels::alphaOver;
@@ -109,6 +112,51 @@ TEST(TruneToastBannerTest, ShowsTheMessageVerbatimInWhite)
         }
     }
     EXPECT_GE(whitest, 250);
+}
+
+// Narrower than its message, the banner wraps it at spaces and at its own line breaks, grows to
+// fit the lines, and elides only what a fourth line would hold.
+TEST(TruneToastBannerTest, WrapsALongMessageOntoAtMostThreeLines)
+{
+    const QString word = u"package"_s;
+    struct Case {
+        const char* name;
+        int words;
+        bool lineBreak;
+        int lines;
+        bool elided;
+    };
+    // A banner wide enough for eight of the words on a line.
+    const Case cases[] = {
+        {"one line", 3, false, 1, false},
+        {"two lines", 12, false, 2, false},
+        {"own line break", 3, true, 2, false},
+        {"three lines", 20, false, 3, false},
+        {"more than three lines", 60, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList words(c.words, word);
+        QString message = words.join(u' ');
+        if (c.lineBreak)
+            message.replace(word.size(), 1, u'\n');
+        TruneToastBanner toast(message, true);
+        const QFontMetricsF metrics(toast.font());
+        const qreal textRoom = 8.5 * metrics.horizontalAdvance(word + u' ');
+        const int width = static_cast<int>(std::ceil(textRoom)) + 2 * 16 + 14 + 8 + 24;
+        toast.resize(width, toast.heightForWidth(width));
+
+        const QStringList lines = toast.shownLines();
+        EXPECT_EQ(lines.size(), c.lines);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), textRoom + 1) << qPrintable(line);
+        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.elided);
+        if (!c.elided) {
+            EXPECT_EQ(lines.join(u' '), QString(message).replace(u'\n', u' '));
+        }
+        EXPECT_GE(toast.capsuleRect().height(), 2 * 10 + c.lines * metrics.lineSpacing() - 1);
+        EXPECT_TRUE(toast.capsuleRect().contains(toast.symbolRect()));
+    }
 }
 
 TEST(TruneToastBannerTest, Screenshots)

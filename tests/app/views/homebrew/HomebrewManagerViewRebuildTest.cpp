@@ -29,13 +29,16 @@ protected:
     }
 };
 
-// Sub-tabs, the dependency toggle, a filter, both languages, a search, a command that runs and
-// is stopped, and an upgrade: after each, the tab shows what a tab built from the state shows.
+// Sub-tabs, the dependency toggle, a filter, both languages, a search and one that fails, a
+// command that runs and is stopped, and an upgrade: after each, the tab shows what a tab built
+// from the state shows.
 TEST_F(HomebrewManagerViewRebuildTest, ShowsAfterEveryChangeWhatATabBuiltFromTheStateShows)
 {
     answerWithPackages(brew.fake, kShelf);
     brew.fake.respond({u"search"_s, u"--cask"_s, u"jq"_s}, {.stdoutPieces = {"==> Casks\njqbx\n"}});
     brew.fake.respond({u"search"_s, u"--formula"_s, u"jq"_s}, {.stdoutPieces = {"==> Formulae\njq\ngojq\n"}});
+    for (const QString& kind : {u"--cask"_s, u"--formula"_s})
+        brew.fake.respond({u"search"_s, kind, u"rg"_s}, {.stderr = "Error: `curl` exited with 6.\n", .exitCode = 1});
     brew.fake.respond({u"update"_s}, {.sleepBeforeExit = 60});
     UpdateStudioViewModel& model = start();
     model.setLanguage(TruneLanguage::en);
@@ -53,6 +56,18 @@ TEST_F(HomebrewManagerViewRebuildTest, ShowsAfterEveryChangeWhatATabBuiltFromThe
         {"a search typed", [&] { model.setBrewSearchQuery(u"jq"_s); }},
         {"the search run", [&] { model.performBrewSearch(); },
             [&] { return state().searchedBrewQuery == u"jq"_s && !state().isSearchingBrew; }},
+        {"a search that fails",
+            [&] {
+                model.setBrewSearchQuery(u"rg"_s);
+                model.performBrewSearch();
+            },
+            [&] { return state().failedBrewSearchQuery == u"rg"_s && !state().isSearchingBrew; }},
+        {"the search run again",
+            [&] {
+                model.setBrewSearchQuery(u"jq"_s);
+                model.performBrewSearch();
+            },
+            [&] { return !state().failedBrewSearchQuery && !state().isSearchingBrew; }},
         {"brew update running", [&] { model.runBrewUpdateMetadata(); }, [&] { return state().isBrewCommandRunning; },
             true},
         {"brew update stopped",

@@ -355,6 +355,60 @@ TEST_F(HomebrewManagerViewTest, ASearchThatFindsNothingSaysSoInPlaceOfTheHint)
     saveScreenshot(*host->window, u"homebrew-search-nothing-tr"_s);
 }
 
+// A search that fails shows the failure under its own query: never the last search's results,
+// nor its "No packages match" line, beside the new query in the field.
+TEST_F(HomebrewManagerViewTest, AFailedSearchNamesItsQueryInPlaceOfTheLastSearchsAnswer)
+{
+    answerWithPackages(brew.fake, {kShelf[0]});
+    const QByteArray offline = "Error: Failure while executing; `curl` exited with 6.\n";
+    for (const QString& kind : {u"--cask"_s, u"--formula"_s}) {
+        brew.fake.respond({u"search"_s, kind, u"zzz"_s},
+            {.stderr = "Error: No formulae or casks found for \"zzz\".\n", .exitCode = 1});
+        brew.fake.respond({u"search"_s, kind, u"rg"_s}, {.stderr = offline, .exitCode = 1});
+    }
+    brew.fake.respond({u"search"_s, u"--cask"_s, u"jq"_s}, {});
+    brew.fake.respond({u"search"_s, u"--formula"_s, u"jq"_s}, {.stdoutPieces = {"jq\n"}});
+    startStudio();
+    showView();
+    click(subTab(u"search"_s));
+    auto* field = find<QLineEdit>(u"homebrewSearchField"_s);
+    const auto search = [&](const QString& query) {
+        field->clear();
+        typeInto(field, query);
+        press(field, Qt::Key_Return);
+        const bool ended = waitUntil([&] { return !state().isSearchingBrew; });
+        settle();
+        return ended;
+    };
+
+    struct Earlier {
+        QString query;
+        QStringList rows;
+    };
+    for (const Earlier& earlier : {Earlier{u"zzz"_s, {}}, Earlier{u"jq"_s, {u"jq"_s}}}) {
+        SCOPED_TRACE(qPrintable(earlier.query));
+        model->setLanguage(TruneLanguage::en);
+        ASSERT_TRUE(search(earlier.query));
+        ASSERT_EQ(rows(), earlier.rows);
+
+        ASSERT_TRUE(search(u"rg"_s));
+        EXPECT_EQ(field->text(), u"rg"_s);
+        EXPECT_EQ(rows(), QStringList{});
+        EXPECT_EQ(find<QLabel>(u"homebrewEmptyText"_s)->text(), u"The search for 'rg' failed."_s);
+        EXPECT_EQ(lastToast(), (Toast{u"Error: Failure while executing; `curl` exited with 6."_s, true}));
+        saveScreenshot(*host->window, u"homebrew-search-failed-en"_s);
+        model->setLanguage(TruneLanguage::tr);
+        settle();
+        EXPECT_EQ(find<QLabel>(u"homebrewEmptyText"_s)->text(), u"'rg' araması başarısız oldu."_s);
+        saveScreenshot(*host->window, u"homebrew-search-failed-tr"_s);
+    }
+
+    // The next search that answers shows its answer again.
+    model->setLanguage(TruneLanguage::en);
+    ASSERT_TRUE(search(u"jq"_s));
+    EXPECT_EQ(rows(), QStringList{u"jq"_s});
+}
+
 // Only the button waits for a running search: Return in the field searches again, and the later
 // search's results are the ones shown.
 TEST_F(HomebrewManagerViewTest, ReturnDuringASearchSearchesAgainWhileTheButtonIsDisabled)

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -522,6 +523,44 @@ TEST_F(UpdateSettingsViewTest, ClearHistoryAsksFirstWithCancelAsTheDefault)
     StudioThreadPools::records().waitForDone();
     EXPECT_TRUE(store().loadHistory().empty());
     EXPECT_EQ(toasts.lastMessage(), u"Update history cleared."_s);
+}
+
+// By keyboard alone: the dialog opens with the frame of the default on Cancel; Tab moves the
+// focus ring, and the default with it, to "Clear History", which Return then presses.
+TEST_F(UpdateSettingsViewTest, ClearHistoryConfirmationShowsWhereTheKeyboardIs)
+{
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        const QString lang = language.rawValue();
+        SCOPED_TRACE(qPrintable(lang));
+        {
+            UpdateConfigStore writer = store();
+            writer.appendHistory(entry(u"Lumen"_s, 1, UpdateLogStatus::success, u"1.0"_s, u"2.0"_s));
+        }
+        auto model = makeModel();
+        model->setLanguage(language);
+        ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+        frame.find<QAbstractButton>(u"clearHistoryButton"_s)->click();
+        auto* box = frame.view->findChild<QMessageBox*>(u"clearHistoryConfirmation"_s);
+        ASSERT_NE(box, nullptr);
+        box->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return box->isActiveWindow(); }));
+        auto* clear = box->findChild<QPushButton*>(u"confirmClearHistory"_s);
+        auto* cancel = box->findChild<QPushButton*>(u"cancelClearHistory"_s);
+        EXPECT_EQ(buttonMark(*cancel), ButtonMark::defaultFrame);
+        EXPECT_EQ(buttonMark(*clear), ButtonMark::none);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), clear);
+        EXPECT_EQ(buttonMark(*clear), ButtonMark::focusRing);
+        EXPECT_EQ(buttonMark(*cancel), ButtonMark::none);
+        saveScreenshot(*box, u"settings-clear-confirmation-focus-"_s + lang);
+
+        QTest::keyClick(clear, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(model->state().history.empty());
+        StudioThreadPools::records().waitForDone();
+    }
 }
 
 } // namespace

@@ -13,12 +13,15 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestWaits.h"
+#include "tests/support/ViewTestHarness.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
 
 #include <atomic>
+#include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +30,24 @@ namespace {
 QString badgeOf(const StudioHeaderBar& header, UpdateStudioTab tab)
 {
     return header.tab(tab)->badgeText();
+}
+
+// Where the header shows each tab, in the header's own coordinates.
+std::vector<QRect> tabPlaces(const StudioHeaderBar& header)
+{
+    std::vector<QRect> places;
+    for (const UpdateStudioTab tab : allCases<UpdateStudioTab>()) {
+        const SegmentedStudioTab& segment = *header.tab(tab);
+        places.emplace_back(segment.mapTo(&header, QPoint(0, 0)), segment.size());
+    }
+    return places;
+}
+
+// Twice the middle of the tab bar: the tabs' counts widen the bar on both sides of it alike.
+int tabBarMiddle(const StudioHeaderBar& header)
+{
+    const QWidget& bar = *findNamed<QWidget>(header, u"studioTabBar"_s);
+    return bar.mapTo(&header, QPoint(0, 0)).x() * 2 + bar.width();
 }
 
 } // namespace
@@ -56,9 +77,11 @@ TEST_F(StudioShellTest, TheHeaderSpinsDuringASlowCheckAndThenCountsWhatItFound)
     EXPECT_FALSE(check.isEnabled());
     EXPECT_EQ(badgeOf(header, UpdateStudioTab::updates), QString()) << "nothing is known to be outdated yet";
     saveHeaderScreenshot(u"header-checking-en"_s);
+    std::map<TruneLanguage::Case, int> middleWhileChecking{{TruneLanguage::en, tabBarMiddle(header)}};
 
     model->setLanguage(TruneLanguage::tr);
     settle();
+    middleWhileChecking[TruneLanguage::tr] = tabBarMiddle(header);
     EXPECT_EQ(check.text(), u"Denetleniyor..."_s);
     EXPECT_EQ(header.tab(UpdateStudioTab::updates)->text(), u"Uygulamalar"_s);
     EXPECT_EQ(header.tab(UpdateStudioTab::homebrew)->text(), u"Homebrew"_s);
@@ -81,6 +104,16 @@ TEST_F(StudioShellTest, TheHeaderSpinsDuringASlowCheckAndThenCountsWhatItFound)
     EXPECT_EQ(badgeOf(header, UpdateStudioTab::suiteHub), QString());
     EXPECT_EQ(badgeOf(header, UpdateStudioTab::settings), QString());
     saveHeaderScreenshot(u"header-counts-en"_s);
+    // The button keeps its width as its title changes back, so the tabs stay where they were.
+    for (const TruneLanguage language : {TruneLanguage::tr, TruneLanguage::en}) {
+        SCOPED_TRACE(qPrintable(language.rawValue()));
+        model->setLanguage(language);
+        settle();
+        // Within the pixel that sharing the room out between the two sides may round away.
+        EXPECT_NEAR(tabBarMiddle(header), middleWhileChecking.at(language), 2);
+        EXPECT_GE(check.width(), check.sizeHint().width());
+        saveHeaderScreenshot(u"header-idle-"_s + language.rawValue());
+    }
     saveScreenshot(*view, u"studio-idle-en"_s);
 
     // A click starts the next check at once.
@@ -101,8 +134,10 @@ TEST_F(StudioShellTest, TabsSwitchTheScreenAndShowTheActiveLook)
 
     SegmentedStudioTab& settings = *header.tab(UpdateStudioTab::settings);
     const SegmentedStudioTab::Look resting = settings.look();
+    const std::vector<QRect> places = tabPlaces(header);
     QTest::mouseClick(&settings, Qt::LeftButton);
     settle();
+    EXPECT_EQ(tabPlaces(header), places) << "the bolder active look takes no room of its own";
     EXPECT_EQ(model->state().selectedTab, UpdateStudioTab::settings);
     EXPECT_EQ(view->tabPage()->objectName(), u"updateSettingsView"_s);
     EXPECT_TRUE(settings.isActive());
@@ -224,6 +259,54 @@ TEST_F(StudioShellTest, TheToastFloatsAboveTheOpenConsoleDrawer)
     settle();
     EXPECT_EQ(view->consoleDrawer(), nullptr);
     EXPECT_EQ(view->height() - capsuleBottom(), MainUpdateStudioView::toastBottomInset);
+}
+
+// A message wider than the window wraps onto up to three lines inside the capsule, each line
+// within the room the capsule gives it, rather than running past the capsule's edge.
+TEST_F(StudioShellTest, ALongToastWrapsInsideTheWindow)
+{
+    openStudio();
+    view->resize(view->minimumSize());
+    settle();
+    struct Message {
+        TruneLanguage language;
+        QString text;
+        QString screenshot;
+    };
+    const Message messages[] = {
+        {TruneLanguage::en,
+            u"Error: Failure while executing; `/usr/bin/env /opt/homebrew/Library/Homebrew/shims/shared/curl "
+            "--disable --cookie /dev/null --globoff --show-error --user-agent Homebrew/4.2.0 --header "
+            "Accept-Language: en --fail --retry 3 https://formulae.brew.sh/api/cask.jws.json` exited with 6."_s,
+            u"studio-toast-long-en"_s},
+        {TruneLanguage::tr,
+            u"Hata: Homebrew komutu tamamlanamadı; `curl` 6 koduyla çıktı. Ağ bağlantınızı denetleyip yeniden "
+            "deneyin; sorun sürerse Homebrew'un önbelleğini temizleyip `brew update` komutunu çalıştırın, ardından "
+            "aramayı tekrarlayın."_s,
+            u"studio-toast-long-tr"_s},
+    };
+    for (const Message& message : messages) {
+        SCOPED_TRACE(qPrintable(message.screenshot));
+        model->setLanguage(message.language);
+        model->showToast(message.text, true);
+        settle();
+        ASSERT_NE(view->toast(), nullptr);
+        const TruneToastBanner& toast = *view->toast();
+        const QRect capsule(
+            toast.mapTo(view.get(), toast.capsuleRect().topLeft().toPoint()), toast.capsuleRect().size().toSize());
+        EXPECT_TRUE(view->rect().contains(capsule));
+        EXPECT_GT(toast.height(), TruneToastBanner(u"One line"_s, true).sizeHint().height());
+
+        const QStringList lines = toast.shownLines();
+        EXPECT_GT(lines.size(), 1);
+        EXPECT_LE(lines.size(), 3);
+        EXPECT_EQ(lines.join(u' '), message.text) << "the whole message, in order";
+        // The text runs from 8 px after the symbol to 16 px before the capsule's end.
+        const qreal textRoom = toast.capsuleRect().right() - 16 - (toast.symbolRect().right() + 8);
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetricsF(toast.font()).horizontalAdvance(line), textRoom + 1) << qPrintable(line);
+        saveScreenshot(*view, message.screenshot);
+    }
 }
 
 namespace {

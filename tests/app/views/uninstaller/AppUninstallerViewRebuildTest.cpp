@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/StudioThreadPools.h"
 #include "kit/ui/TruneAnimations.h"
+#include "tests/app/StudioTestAccess.h"
 #include "tests/app/views/RebuildStep.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
 #include "tests/support/BundleMaker.h"
@@ -107,6 +108,7 @@ TEST_F(AppUninstallerViewRebuildTest, ShowsAfterEveryChangeWhatATabBuiltFromTheS
                 vm.setUninstallerSearchQuery({});
                 vm.setUninstallerSortOrder(UninstallerAppSortOrder::sizeDescending);
             }},
+        {"no app found", [&] { StudioTestAccess::publishInstalledApps(vm, {}); }},
     };
     runRebuildSteps(steps, [&] { return showsWhatAFreshViewShows<AppUninstallerView>(live, makeView); });
 }

@@ -20,6 +20,7 @@
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneGroundBackground.h"
+#include "tests/app/StudioTestAccess.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/app/ToastLog.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
@@ -29,14 +30,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSemaphore>
@@ -393,7 +397,7 @@ TEST_F(AppUninstallerViewTest, ThePickerSearchesCountsAndSortsWithOneCheckmark)
     search.clear();
     QTest::keyClicks(&search, u"  orb "_s);
     settle();
-    EXPECT_EQ(labelText(count), u"1 apps"_s);
+    EXPECT_EQ(labelText(count), u"1 app"_s);
     model->setLanguage(TruneLanguage::tr);
     settle();
     EXPECT_EQ(labelText(count), u"1 uygulama"_s);
@@ -480,7 +484,7 @@ TEST_F(AppUninstallerViewTest, TheInspectorGroupsTagsAndAddsUpTheSelection)
         titles, (QStringList{u"APPLICATION SUPPORT 1"_s, u"CACHES & WEB STORAGE 2"_s, u"PREFERENCES (.PLIST) 1"_s}));
     model->setLanguage(TruneLanguage::tr);
     settle();
-    EXPECT_EQ(rows.rowAt(0).title, u"UYGULAMA DESTEĞİ (APPLİCATİON SUPPORT)"_s);
+    EXPECT_EQ(rows.rowAt(0).title, u"UYGULAMA DESTEĞİ (APPLICATION SUPPORT)"_s);
     find<SortMenuButton>(u"leftoverSortMenu"_s).entriesMenu().actions()[1]->trigger();
     settle();
     EXPECT_EQ(state().leftoverSortOrder, LeftoverSortOrder::sizeDescending);
@@ -918,6 +922,74 @@ TEST_F(AppUninstallerViewTest, ATargetInTheTrashOffersOnlyItsLeftovers)
     EXPECT_EQ(state().history.front().action, UpdateLogAction::leftoverTrash);
     EXPECT_TRUE(QFileInfo(target.path).isDir()) << "the bundle stays where it lies in the Trash";
     EXPECT_EQ(trashedOriginals().size(), 4); // the bundle's own record and its three leftovers
+}
+
+// By keyboard alone: the confirmation opens with the default's frame on Cancel; Tab moves the
+// focus ring, and the default with it, to "Move to Trash".
+TEST_F(AppUninstallerViewTest, TheConfirmationShowsWhereTheKeyboardIs)
+{
+    makeLumen();
+    truneApplyStudioApplicationStyle();
+    start();
+    ASSERT_TRUE(installed(u"Lumen"_s));
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(qPrintable(language.rawValue()));
+        model->setLanguage(language);
+        model->inspectAppForUninstall(*installed(u"Lumen"_s), true);
+        ASSERT_TRUE(waitForScan());
+        QTest::mouseClick(&moveButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return view->confirmation() && view->confirmation()->isVisible(); }));
+        QMessageBox& box = *view->confirmation();
+        box.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return box.isActiveWindow(); }));
+        auto* move = box.findChild<QPushButton*>(u"confirmationMove"_s);
+        auto* cancel = box.findChild<QPushButton*>(u"confirmationCancel"_s);
+        EXPECT_EQ(buttonMark(*cancel), ButtonMark::defaultFrame);
+        EXPECT_EQ(buttonMark(*move), ButtonMark::none);
+
+        // From Cancel, the next button in the Tab order is the one that moves.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), move);
+        EXPECT_EQ(buttonMark(*move), ButtonMark::focusRing);
+        EXPECT_EQ(buttonMark(*cancel), ButtonMark::none);
+        saveScreenshot(box, u"dialog-uninstall-confirm-focus-"_s + language.rawValue());
+
+        QTest::keyClick(&box, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !view->confirmation(); }));
+    }
+    EXPECT_TRUE(state().history.empty());
+}
+
+// A first run with no .app bundles anywhere: the picker says where it looked instead of an
+// empty list.
+TEST_F(AppUninstallerViewTest, WithNoBundlesThePickerSaysWhereItLooked)
+{
+    start();
+    ASSERT_TRUE(state().installedApps.empty());
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(qPrintable(language.rawValue()));
+        model->setLanguage(language);
+        settle();
+        EXPECT_TRUE(find<QWidget>(u"uninstallerNoAppsNote"_s).isVisible());
+        EXPECT_FALSE(find<QListView>(u"uninstallerAppList"_s).isVisible());
+        EXPECT_EQ(labelText(u"uninstallerNoAppsTitle"_s),
+            language == TruneLanguage::en ? u"No .app bundles found."_s : u"Hiç .app paketi bulunamadı."_s);
+        for (const QString& folder : home.environment().searchDirectories) {
+            const QString name = QFileInfo(folder).fileName();
+            EXPECT_TRUE(labelText(u"uninstallerNoAppsDetail"_s).contains(name)) << qPrintable(folder);
+        }
+        saveScreenshot(*host->window, u"uninstaller-no-apps-"_s + language.rawValue());
+    }
+
+    // The first bundle found replaces the note with the list.
+    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
+    StudioTestAccess::reportApplicationsChanged(*model);
+    ASSERT_TRUE(waitUntil([&] { return installed(u"Nimbus"_s).has_value(); }));
+    settle();
+    EXPECT_FALSE(find<QWidget>(u"uninstallerNoAppsNote"_s).isVisible());
+    EXPECT_TRUE(find<QListView>(u"uninstallerAppList"_s).isVisible());
+    EXPECT_EQ(labelText(u"uninstallerAppCount"_s), u"1 uygulama"_s);
 }
 
 TEST_F(AppUninstallerViewTest, Screenshots)
