@@ -23,6 +23,8 @@ struct UpdateStudioEnvironment {
     // The allocated size of a bundle; called on worker threads, several at once.
     std::function<qint64(const QString& path)> measureSize;
     QLocale locale; // orders names for the user
+    // Hands a link to the desktop and waits for its answer (whether it showed it); called on
+    // worker threads.
     std::function<bool(const QUrl&)> openUrl;
     // How long an update check waits for the next bytes of a feed.
     double feedTimeoutSeconds = 10;
