@@ -114,6 +114,7 @@ struct UpdateStudioViewModel::Private {
 
     QTimer autoCheckTimer;
     QMetaObject::Connection appActiveObserver;
+    bool activatedBefore = false; // the program has become active once since it started
     std::optional<QDateTime> externalUpdateWatchUntil;
     std::unique_ptr<TruneGlobalHotkeyManager> hotkeyManager;
 };
