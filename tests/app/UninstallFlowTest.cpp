@@ -82,10 +82,13 @@ protected:
         return makeApp(u"Lumen"_s, u"com.example.lumen"_s);
     }
 
+    // An empty `bundleID` makes a bundle without one.
     QString makeApp(const QString& name, const QString& bundleID, const QString& folder = {})
     {
-        const QVariantMap info{{u"CFBundleIdentifier"_s, bundleID}, {u"CFBundleName"_s, name},
-            {u"CFBundleShortVersionString"_s, u"1.2.3"_s}, {u"CFBundleVersion"_s, u"123"_s}};
+        QVariantMap info{
+            {u"CFBundleName"_s, name}, {u"CFBundleShortVersionString"_s, u"1.2.3"_s}, {u"CFBundleVersion"_s, u"123"_s}};
+        if (!bundleID.isEmpty())
+            info.insert(u"CFBundleIdentifier"_s, bundleID);
         return BundleMaker::makeAppBundle((folder.isEmpty() ? home.applications() : folder) + u"/"_s + name + u".app"_s,
             {.info = info, .executableName = name});
     }
@@ -413,6 +416,62 @@ TEST_F(UninstallFlowTest, TheTrashWatcherPassesOverABundleThisProgramJustMoved)
         trashFiles(u"Lumen.app"_s), QDateTime::currentDateTimeUtc(), {}));
     ASSERT_EQ(state.trashAlerts.size(), 2u);
     EXPECT_EQ(state.trashAlerts.front().appName(), u"Lumen"_s);
+}
+
+// The program passes over the news of the bundle it moved itself, and only of that bundle: another
+// copy of the app that the user trashes within the minute is news, whether the copies share their
+// bundle identifier or, having none, their name.
+TEST_F(UninstallFlowTest, AnotherCopyTrashedWithinTheMinuteStillRaisesItsAlert)
+{
+    const QString elsewhere = home.home.filePath(u"Downloads"_s);
+    UpdateStudioEnvironment environment = home.environment();
+    // Held still between the steps, so that the time since the move is what the case says.
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const auto clock = std::make_shared<QDateTime>(start);
+    environment.now = [clock] { return *clock; };
+    const struct {
+        const char* label;
+        QString name;
+        QString bundleID;
+        qint64 secondsAfterTheMove;
+    } cases[] = {
+        {"same identifier, at once", u"Lumen"_s, u"com.example.lumen"_s, 0},
+        {"no identifier, a minute later", u"Sketch"_s, QString(), 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString moved = makeApp(c.name, c.bundleID);
+        const QString copy = makeApp(c.name, c.bundleID, elsewhere);
+        *clock = start;
+        auto model = makeModel(environment);
+        const StudioState& state = model->state();
+        const auto alertFor = [&](const QString& trashed) {
+            return TrashLeftoverAlert(
+                QUuid::createUuid(), c.name, c.bundleID, trashed, QDateTime::currentDateTimeUtc(), {});
+        };
+        const auto alerted = [&](const QString& trashed) {
+            return std::ranges::any_of(
+                state.trashAlerts, [&](const TrashLeftoverAlert& alert) { return alert.trashedAppPath() == trashed; });
+        };
+
+        const std::optional<InstalledAppRecord> app = installed(*model, c.name);
+        ASSERT_TRUE(app);
+        ASSERT_EQ(app->bundleID, c.bundleID);
+        ASSERT_TRUE(inspectAndWait(*model, *app));
+        ASSERT_TRUE(moveAndWait(*model));
+        ASSERT_FALSE(QFileInfo::exists(moved));
+        const QString movedInTrash = trashedOriginals().value(moved);
+        ASSERT_FALSE(movedInTrash.isEmpty());
+
+        *clock = start.addSecs(c.secondsAfterTheMove);
+        const std::expected<QString, TruneTrashError> copyInTrash = TruneTrash::trashItem(copy);
+        ASSERT_TRUE(copyInTrash.has_value());
+        model->receiveTrashAlert(alertFor(*copyInTrash));
+        model->receiveTrashAlert(alertFor(movedInTrash));
+        EXPECT_TRUE(alerted(*copyInTrash));
+        EXPECT_FALSE(alerted(movedInTrash));
+        ASSERT_TRUE(waitForStudioWork());
+    }
 }
 
 // Race: the user turns the bundle option on for a bundle that lies in the Trash. Moving it would
