@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -552,6 +553,82 @@ TEST_F(UninstallFlowTest, AScanThatEndsAfterTheUserMovedOnIsDropped)
         EXPECT_EQ(state.uninstallerTargetApp->name, u"Other"_s);
         EXPECT_EQ(state.leftoverItems, expected);
         EXPECT_FALSE(state.isScanningLeftovers);
+    }
+}
+
+// Race: the user picks the same app again while its scan still runs. Only the newest scan
+// answers: an older one that ends first leaves the list scanning, and one that ends last leaves
+// what the user unticked meanwhile unticked.
+TEST_F(UninstallFlowTest, PickingTheSameAppAgainLetsOnlyItsNewestScanAnswer)
+{
+    makeLumen();
+    // Each of Lumen's measurements waits at a gate of its own, in the order they start, and gives a
+    // new size, so the arrival of each scan's result shows.
+    auto gates = std::make_shared<std::array<QSemaphore, 5>>();
+    auto lumenMeasurements = std::make_shared<std::atomic<int>>(0);
+    UpdateStudioEnvironment environment = home.environment();
+    environment.measureSize = [gates, lumenMeasurements](const QString& path) {
+        if (!path.endsWith(u"/Lumen.app"_s))
+            return qint64(4096);
+        const int call = (*lumenMeasurements)++;
+        (*gates)[size_t(call)].acquire();
+        return qint64(4096) * (call + 1);
+    };
+    auto model = makeModel(std::move(environment));
+    const StudioState& state = model->state();
+    const auto lumenSize = [&] { return installed(*model, u"Lumen"_s)->sizeBytes; };
+    (*gates)[0].release(); // the refresh's own measurement
+    ASSERT_TRUE(waitUntil([&] { return lumenSize() == 4096; }));
+    const QString preferences = library(u"Preferences/com.example.lumen.plist"_s);
+    const auto ticked = [&] {
+        QStringList paths;
+        for (const LeftoverFileItem& item : state.leftoverItems) {
+            if (item.isSelected)
+                paths << item.path;
+        }
+        return paths;
+    };
+    // Picks Lumen twice; returns the gates of the older and the newer scan once both wait there.
+    const auto pickTwice = [&] {
+        InstalledAppRecord lumen = *installed(*model, u"Lumen"_s);
+        lumen.sizeBytes = 0; // so its inspection measures, and waits at its gate
+        const int first = lumenMeasurements->load();
+        model->inspectAppForUninstall(lumen, true);
+        EXPECT_TRUE(waitUntil([&] { return lumenMeasurements->load() == first + 1; }));
+        model->inspectAppForUninstall(lumen, true);
+        EXPECT_TRUE(waitUntil([&] { return lumenMeasurements->load() == first + 2; }));
+        return std::pair{first, first + 1};
+    };
+    const auto endScan = [&](int gate) {
+        (*gates)[size_t(gate)].release();
+        return waitUntil([&] { return lumenSize() == qint64(4096) * (gate + 1); });
+    };
+
+    {
+        SCOPED_TRACE("the older scan ends first");
+        const auto [older, newer] = pickTwice();
+        ASSERT_TRUE(endScan(older));
+        settle();
+        EXPECT_TRUE(state.isScanningLeftovers);
+        EXPECT_TRUE(state.leftoverItems.empty());
+        ASSERT_TRUE(endScan(newer));
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
+        EXPECT_EQ(state.leftoverItems.size(), 3u);
+    }
+    {
+        SCOPED_TRACE("the older scan ends last");
+        const auto [older, newer] = pickTwice();
+        ASSERT_TRUE(endScan(newer));
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
+        ASSERT_TRUE(ticked().contains(preferences));
+        model->toggleLeftoverSelection(preferences);
+        const QStringList chosen = ticked();
+        ASSERT_FALSE(chosen.contains(preferences));
+        ASSERT_TRUE(endScan(older));
+        settle();
+        EXPECT_EQ(ticked(), chosen);
+        EXPECT_FALSE(state.isScanningLeftovers);
+        EXPECT_EQ(state.uninstallerTargetApp->name, u"Lumen"_s);
     }
 }
 
