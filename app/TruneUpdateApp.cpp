@@ -3,6 +3,7 @@
 #include "app/UpdateStudioCommands.h"
 #include "app/desktop/AppDesktopIdentity.h"
 #include "app/menubar/MenuBarExtra.h"
+#include "app/viewmodel/MainThreadPost.h"
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/shell/MainUpdateStudioView.h"
@@ -152,7 +153,13 @@ void TruneUpdateApp::buildMenuBar()
                         .kind = TruneFeedbackKind::feature,
                         .language = model->state().language,
                         .baseURL = std::nullopt};
-                    QThreadPool::globalInstance()->start([target] { TruneFeedbackService::openInBrowser(target); });
+                    QThreadPool::globalInstance()->start([target, self = QPointer(model)] {
+                        if (TruneFeedbackService::openInBrowser(target))
+                            return;
+                        postToMainThread<UpdateStudioViewModel>(self, [](UpdateStudioViewModel& model) {
+                            model.showToast(TruneFeedbackService::browserFailureText(model.state().language), true);
+                        });
+                    });
                 },
             .customMenus = {updateStudioCommandMenu(*model)},
             .closeWindowKeyEquivalent = u"w"_s,

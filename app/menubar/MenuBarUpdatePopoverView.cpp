@@ -143,6 +143,9 @@ QWidget* MenuBarUpdatePopoverView::buildHeader()
             .language = m_viewModel.state().language,
         },
         TruneFeedbackButtonStyle::compactIcon);
+    connect(m_feedbackButton, &TruneFeedbackButton::browserFailed, this, [this] {
+        m_viewModel.showToast(TruneFeedbackService::browserFailureText(m_viewModel.state().language), true);
+    });
     layout->addWidget(m_feedbackButton);
     m_spinner = new TruneSpinner(TruneSpinnerSize::small);
     m_spinner->setObjectName(u"popoverSpinner"_s);

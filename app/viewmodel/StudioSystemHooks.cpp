@@ -38,9 +38,10 @@ ActivationDecision decideOnActivation(const ActivationFacts& facts)
         const bool refresh = lastCheckIsAtLeast(facts, kInWindowMinimumAgeMs);
         return {.refresh = refresh, .closeWatchWindow = false, .closeWatchWindowIfAppsAreCurrent = refresh};
     }
-    // A check under way, such as the first one while the window comes up, is not asked for again.
-    return {.refresh
-        = facts.somethingOutdated && !facts.isCheckingUpdates && lastCheckIsAtLeast(facts, kOutsideWindowMinimumAgeMs),
+    // The window coming up after the start activates the program while the start's own check
+    // runs: that check is as fresh as another would be.
+    const bool startsCheck = facts.isFirstActivation && facts.isCheckingUpdates;
+    return {.refresh = facts.somethingOutdated && !startsCheck && lastCheckIsAtLeast(facts, kOutsideWindowMinimumAgeMs),
         .closeWatchWindow = hasWindow,
         .closeWatchWindowIfAppsAreCurrent = false};
 }

@@ -17,7 +17,8 @@ std::optional<std::chrono::milliseconds> autoCheckInterval(qint64 hours);
 // What the view model knows when the application becomes active again.
 struct ActivationFacts {
     bool isBrewCommandRunning = false;
-    bool isCheckingUpdates = false; // a check is under way, whose answer is as fresh as one now
+    bool isCheckingUpdates = false; // a check is under way
+    bool isFirstActivation = false; // the first activation since the program started
     QDateTime now;
     std::optional<QDateTime> lastCheckDate;            // none: no check has ever finished
     std::optional<QDateTime> externalUpdateWatchUntil; // end of the watch after an outside update
@@ -33,8 +34,10 @@ struct ActivationDecision {
 };
 
 // Inside the watch window, a refresh once the last check is at least 5 s old; outside it (an
-// expired window is closed), a refresh when something is outdated, no check is under way and the
-// last check is at least 30 s old. Nothing at all while a Homebrew command runs.
+// expired window is closed), a refresh when something is outdated and the last check is at least
+// 30 s old, also while a check runs (the refresh then runs once more), except on the first
+// activation after the start, whose check is the start's own. Nothing at all while a Homebrew
+// command runs.
 ActivationDecision decideOnActivation(const ActivationFacts& facts);
 
 } // namespace StudioSystemHooks

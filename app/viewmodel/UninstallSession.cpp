@@ -12,8 +12,11 @@
 #include "kit/platform/TruneTrash.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -204,10 +207,12 @@ void UninstallSession::trashUninstallSelection(const UninstallSelection& selecti
     const InstalledAppRecord target = selection.target;
     const bool includeBundle = selection.includesBundle && bundleCanBeTrashed(target.path);
     const QString fromVersion = target.displayVersion();
+    // Taken before the move, which keeps it: a rename into the Trash leaves the file what it was.
+    const std::optional<FileIdentity> movedBundle = includeBundle ? fileIdentity(target.path) : std::nullopt;
     m_isMoving = true;
     m_host.sessionChanged();
-    if (includeBundle)
-        rememberOwnTrashedBundle(target);
+    if (movedBundle)
+        rememberOwnTrashedBundle(*movedBundle);
 
     runFileWork<TrashRemovalReport>(
         this,
@@ -223,21 +228,21 @@ void UninstallSession::trashUninstallSelection(const UninstallSelection& selecti
             report.failedPaths.insert(path, QString::fromLocal8Bit(error.what()));
             return report;
         },
-        [target, includeBundle, fromVersion](UninstallSession& session, TrashRemovalReport report) {
-            session.applyTrashRemoval(target, includeBundle, fromVersion, report);
+        [target, includeBundle, movedBundle, fromVersion](UninstallSession& session, TrashRemovalReport report) {
+            session.applyTrashRemoval(target, includeBundle, movedBundle, fromVersion, report);
         });
 }
 
-void UninstallSession::applyTrashRemoval(
-    const InstalledAppRecord& target, bool includedBundle, const QString& fromVersion, const TrashRemovalReport& report)
+void UninstallSession::applyTrashRemoval(const InstalledAppRecord& target, bool includedBundle,
+    std::optional<FileIdentity> bundle, const QString& fromVersion, const TrashRemovalReport& report)
 {
     m_isMoving = false;
     m_host.sessionChanged();
     // The minute counts from the end of a long move; a bundle that stayed is not passed over.
-    if (includedBundle && report.trashedPaths.contains(target.path))
-        rememberOwnTrashedBundle(target);
-    else if (includedBundle)
-        forgetOwnTrashedBundle(target);
+    if (bundle && report.trashedPaths.contains(target.path))
+        rememberOwnTrashedBundle(*bundle);
+    else if (bundle)
+        forgetOwnTrashedBundle(*bundle);
     const QString moved = QString::number(report.trashedPaths.size());
     const QString failed = QString::number(report.failedPaths.size());
     const QString size = TruneByteFormatter::format(report.reclaimedBytes);
@@ -296,26 +301,31 @@ void UninstallSession::applySizeMeasurements(const std::vector<AppSizeMeasuremen
         m_host.sessionChanged();
 }
 
-void UninstallSession::rememberOwnTrashedBundle(const InstalledAppRecord& target)
+std::optional<UninstallSession::FileIdentity> UninstallSession::fileIdentity(const QString& path)
 {
-    forgetOwnTrashedBundle(target);
-    m_ownTrashedBundles.push_back({.bundleID = target.bundleID, .name = target.name, .movedAt = m_environment.now()});
+    struct stat status { };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{.device = quint64(status.st_dev), .inode = quint64(status.st_ino)};
 }
 
-void UninstallSession::forgetOwnTrashedBundle(const InstalledAppRecord& target)
+void UninstallSession::rememberOwnTrashedBundle(const FileIdentity& bundle)
 {
-    std::erase_if(m_ownTrashedBundles, [&](const OwnTrashedBundle& bundle) {
-        return bundle.bundleID == target.bundleID && bundle.name == target.name;
-    });
+    forgetOwnTrashedBundle(bundle);
+    m_ownTrashedBundles.push_back({.bundle = bundle, .movedAt = m_environment.now()});
+}
+
+void UninstallSession::forgetOwnTrashedBundle(const FileIdentity& bundle)
+{
+    std::erase_if(m_ownTrashedBundles, [&](const OwnTrashedBundle& own) { return own.bundle == bundle; });
 }
 
 bool UninstallSession::isOwnTrashedBundle(const TrashLeftoverAlert& alert)
 {
     const QDateTime since = m_environment.now().addSecs(-kOwnTrashMoveSeconds);
-    std::erase_if(m_ownTrashedBundles, [&](const OwnTrashedBundle& bundle) { return bundle.movedAt < since; });
-    return std::ranges::any_of(m_ownTrashedBundles, [&](const OwnTrashedBundle& bundle) {
-        if (bundle.bundleID.isEmpty() || alert.bundleID().isEmpty())
-            return bundle.bundleID.isEmpty() && alert.bundleID().isEmpty() && bundle.name == alert.appName();
-        return bundle.bundleID.compare(alert.bundleID(), Qt::CaseInsensitive) == 0;
+    std::erase_if(m_ownTrashedBundles, [&](const OwnTrashedBundle& own) { return own.movedAt < since; });
+    const std::optional<FileIdentity> trashed = fileIdentity(alert.trashedAppPath());
+    return trashed && std::ranges::any_of(m_ownTrashedBundles, [&](const OwnTrashedBundle& own) {
+        return own.bundle == *trashed;
     });
 }

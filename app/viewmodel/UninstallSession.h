@@ -22,7 +22,8 @@ struct TrashRemovalReport;
 // another target is dropped, never shown under the new one. A bundle that lies in the Trash is
 // never taken along by a move, as that would only rename it there and orphan its record. Bundles
 // the move took are remembered for a minute, so that the Trash watcher's news of them can be
-// passed over (isOwnTrashedBundle).
+// passed over (isOwnTrashedBundle); only of them: another copy of the app the user trashes
+// meanwhile is news.
 //
 // The session keeps its own state (target() ... isMoving()) and reports every change at once
 // through Host::sessionChanged, before any toast or history entry that follows it; its owner
@@ -74,24 +75,32 @@ public:
     void trashUninstallSelection(const UninstallSelection& selection);
     // Keeps the target's size up to date with what the studio measured.
     void applySizeMeasurements(const std::vector<AppSizeMeasurement>& measurements);
-    // Whether `alert` is about a bundle the move took within the last minute: by bundle
-    // identifier (letter case ignored), or by name for bundles without one.
+    // Whether `alert` is about a bundle the move took within the last minute: the bundle itself,
+    // followed from its path to its path in the Trash, whatever its identifier or name.
     bool isOwnTrashedBundle(const TrashLeftoverAlert& alert);
 
 private:
+    // Which file a path names, kept across a rename: its file system and its number there.
+    struct FileIdentity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
     struct OwnTrashedBundle {
-        QString bundleID;
-        QString name;
+        FileIdentity bundle;
         QDateTime movedAt;
     };
+
+    static std::optional<FileIdentity> fileIdentity(const QString& path);
 
     void abandonInspection();
     void applyInspection(quint64 generation, const QString& targetID, const QString& name,
         std::vector<LeftoverFileItem> leftovers, std::optional<qint64> measuredSize);
-    void applyTrashRemoval(const InstalledAppRecord& target, bool includedBundle, const QString& fromVersion,
-        const TrashRemovalReport& report);
-    void rememberOwnTrashedBundle(const InstalledAppRecord& target);
-    void forgetOwnTrashedBundle(const InstalledAppRecord& target);
+    // `bundle`: the bundle's identity when the move included it.
+    void applyTrashRemoval(const InstalledAppRecord& target, bool includedBundle, std::optional<FileIdentity> bundle,
+        const QString& fromVersion, const TrashRemovalReport& report);
+    void rememberOwnTrashedBundle(const FileIdentity& bundle);
+    void forgetOwnTrashedBundle(const FileIdentity& bundle);
     QString t(const QString& en, const QString& tr) const;
 
     Host& m_host;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 
 class TruneAppLogger;
@@ -20,9 +21,13 @@ struct UpdateStudioEnvironment {
     QString configFolder;             // settings and history
     TruneAppLogger* logger = nullptr; // not owned; outlives the view model
     std::function<QDateTime()> now;
+    // Measures spans such as a toast's time on screen: unlike `now`, never set back or forward.
+    std::function<std::chrono::steady_clock::time_point()> steadyNow = [] { return std::chrono::steady_clock::now(); };
     // The allocated size of a bundle; called on worker threads, several at once.
     std::function<qint64(const QString& path)> measureSize;
     QLocale locale; // orders names for the user
+    // Hands a link to the desktop and waits for its answer (whether it showed it); called on
+    // worker threads.
     std::function<bool(const QUrl&)> openUrl;
     // How long an update check waits for the next bytes of a feed.
     double feedTimeoutSeconds = 10;

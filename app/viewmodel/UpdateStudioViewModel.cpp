@@ -76,12 +76,12 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
 
     d->toastTimer.setSingleShot(true);
     d->toastTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may end a toast 5 % early
-    // The toast ends by the environment's clock; the timer only says when to look. A clock set
-    // back while a toast shows ends it at once instead of holding it until the clock catches up.
+    // The toast ends by the environment's steady clock; the timer only says when to look. The
+    // wall clock would hold a toast longer, or end it early, when the user sets the time.
     connect(&d->toastTimer, &QTimer::timeout, this, [this] {
-        const qint64 left = m_environment.now().msecsTo(d->toastEndsAt);
-        if (left > 0 && left <= kToastDuration.count())
-            d->toastTimer.start(std::chrono::milliseconds(left));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(d->toastEndsAt - m_environment.steadyNow());
+        if (left > std::chrono::milliseconds::zero())
+            d->toastTimer.start(left);
         else
             assign(StudioField::toastMessage, &StudioState::toastMessage, std::optional<QString>());
     });
@@ -181,7 +181,7 @@ void UpdateStudioViewModel::showToast(const QString& message, bool isError)
 {
     assign(StudioField::toastMessage, &StudioState::toastMessage, std::optional<QString>(message));
     assign(StudioField::toastIsError, &StudioState::toastIsError, isError);
-    d->toastEndsAt = m_environment.now().addMSecs(kToastDuration.count());
+    d->toastEndsAt = m_environment.steadyNow() + kToastDuration;
     d->toastTimer.start(kToastDuration);
     emit toastShown(message, isError);
 }

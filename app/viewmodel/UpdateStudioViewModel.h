@@ -167,9 +167,13 @@ public:
     void performBrewSearch();
 
     // Updates the app by the first route that applies: its Homebrew cask, its download link, the
-    // App Store, its release notes.
+    // App Store, its release notes. A link is taken as opened, and recorded so, only once the
+    // desktop says it showed it; otherwise an error toast says it could not be opened.
     void updateApp(const InstalledAppRecord& app);
     void openReleaseNotes(const InstalledAppRecord& app);
+    // Opens a web page (a package's home page, Homebrew's site) in the browser; an error toast
+    // says so when the desktop could not show it.
+    void openWebPage(const QUrl& page);
     void launchApp(const InstalledAppRecord& app);
     void revealInFinder(const QString& path);
     void toggleIgnoreApp(const InstalledAppRecord& app);
@@ -221,6 +225,12 @@ private:
     bool changeConfig(std::function<void(TruneUpdateConfig&)> change);
     void recordHistory(UpdateLogEntry entry);
     void saveConfig();
+    // Hands `url` to the environment's opener on a worker, for the desktop may take a while to
+    // answer, and gives `then` its answer on the main thread while this view model exists.
+    void openExternally(const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then);
+    // The download route's record of an opened download: watch window, log line, history, toast.
+    void recordOpenedDownload(const InstalledAppRecord& app);
+    void showReleaseNotesFailure(const QString& name);
 
     // Runs `apply` on the main thread if this view model still exists. Callable from any thread;
     // calls from one thread run in the order they were made.

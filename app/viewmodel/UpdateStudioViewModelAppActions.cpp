@@ -11,6 +11,8 @@
 #include "kit/platform/TruneDesktopServices.h"
 #include "kit/platform/TruneWorkspace.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -36,22 +38,14 @@ void UpdateStudioViewModel::updateApp(const InstalledAppRecord& app)
     }
 
     if (const std::optional<QUrl> download = studioWebLink(app.downloadURL)) {
-        if (!m_environment.openUrl(*download)) {
-            showToast(t(u"Could not open the update download for "_s + app.name + u"."_s,
-                          app.name + u" güncelleme bağlantısı açılamadı."_s),
-                true);
-            return;
-        }
-        watchForExternalUpdate();
-        m_environment.logger->info(u"Opened Sparkle update download for %1 (%2 -> %3)"_s.arg(
-                                       app.name, app.displayVersion(), app.latestVersion.value_or(u"latest"_s)),
-            kUpgradeCategory);
-        recordHistory(
-            UpdateLogEntry(QUuid::createUuid(), m_environment.now(), app.name, UpdateLogAction::sparkleDownload,
-                app.displayVersion(), app.latestVersion, UpdateLogStatus::success, *app.downloadURL));
-        showToast(
-            t(u"Opened update download for "_s + app.name + u"."_s, app.name + u" güncelleme bağlantısı açıldı."_s),
-            false);
+        openExternally(*download, [app](UpdateStudioViewModel& model, bool opened) {
+            if (opened)
+                model.recordOpenedDownload(app);
+            else
+                model.showToast(model.t(u"Could not open the update download for "_s + app.name + u"."_s,
+                                    app.name + u" güncelleme bağlantısı açılamadı."_s),
+                    true);
+        });
         return;
     }
 
@@ -66,12 +60,12 @@ void UpdateStudioViewModel::updateApp(const InstalledAppRecord& app)
     }
 
     if (const std::optional<QUrl> notes = studioWebLink(app.releaseNotesURL)) {
-        if (m_environment.openUrl(*notes))
-            watchForExternalUpdate();
-        else
-            showToast(t(u"Could not open the release notes for "_s + app.name + u"."_s,
-                          app.name + u" sürüm notları açılamadı."_s),
-                true);
+        openExternally(*notes, [name = app.name](UpdateStudioViewModel& model, bool opened) {
+            if (opened)
+                model.watchForExternalUpdate();
+            else
+                model.showReleaseNotesFailure(name);
+        });
         return;
     }
 
@@ -80,10 +74,54 @@ void UpdateStudioViewModel::updateApp(const InstalledAppRecord& app)
         true);
 }
 
+void UpdateStudioViewModel::recordOpenedDownload(const InstalledAppRecord& app)
+{
+    watchForExternalUpdate();
+    m_environment.logger->info(u"Opened Sparkle update download for %1 (%2 -> %3)"_s.arg(
+                                   app.name, app.displayVersion(), app.latestVersion.value_or(u"latest"_s)),
+        kUpgradeCategory);
+    recordHistory(UpdateLogEntry(QUuid::createUuid(), m_environment.now(), app.name, UpdateLogAction::sparkleDownload,
+        app.displayVersion(), app.latestVersion, UpdateLogStatus::success, *app.downloadURL));
+    showToast(
+        t(u"Opened update download for "_s + app.name + u"."_s, app.name + u" güncelleme bağlantısı açıldı."_s), false);
+}
+
+void UpdateStudioViewModel::showReleaseNotesFailure(const QString& name)
+{
+    showToast(
+        t(u"Could not open the release notes for "_s + name + u"."_s, name + u" sürüm notları açılamadı."_s), true);
+}
+
 void UpdateStudioViewModel::openReleaseNotes(const InstalledAppRecord& app)
 {
-    if (const std::optional<QUrl> link = studioWebLink(app.releaseNotesURL ? app.releaseNotesURL : app.downloadURL))
-        m_environment.openUrl(*link);
+    if (const std::optional<QUrl> link = studioWebLink(app.releaseNotesURL ? app.releaseNotesURL : app.downloadURL)) {
+        openExternally(*link, [name = app.name](UpdateStudioViewModel& model, bool opened) {
+            if (!opened)
+                model.showReleaseNotesFailure(name);
+        });
+    }
+}
+
+void UpdateStudioViewModel::openWebPage(const QUrl& page)
+{
+    const std::optional<QUrl> link = studioWebLink(page.toString(QUrl::FullyEncoded));
+    if (!link)
+        return;
+    openExternally(*link, [shown = link->toDisplayString()](UpdateStudioViewModel& model, bool opened) {
+        if (!opened)
+            model.showToast(
+                model.t(u"Could not open "_s + shown + u" in the browser."_s, shown + u" tarayıcıda açılamadı."_s),
+                true);
+    });
+}
+
+void UpdateStudioViewModel::openExternally(
+    const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then)
+{
+    StudioThreadPools::refresh().start([self = QPointer(this), open = m_environment.openUrl, url, then] {
+        const bool opened = resultOrFailure([&] { return open(url); }, [](const std::exception&) { return false; });
+        post(self, [then, opened](UpdateStudioViewModel& model) { then(model, opened); });
+    });
 }
 
 void UpdateStudioViewModel::launchApp(const InstalledAppRecord& app)
@@ -95,8 +133,15 @@ void UpdateStudioViewModel::launchApp(const InstalledAppRecord& app)
 // The file manager is asked over the session bus, which may take a while to answer.
 void UpdateStudioViewModel::revealInFinder(const QString& path)
 {
-    StudioThreadPools::refresh().start([path] {
-        resultOrFailure([&] { TruneDesktopServices::revealInFileManager(path); }, [](const std::exception&) {});
+    StudioThreadPools::refresh().start([self = QPointer(this), path] {
+        if (resultOrFailure([&] { return TruneDesktopServices::revealInFileManager(path); },
+                [](const std::exception&) { return false; }))
+            return;
+        post(self, [name = QFileInfo(QDir::cleanPath(path)).fileName()](UpdateStudioViewModel& model) {
+            model.showToast(model.t(u"Could not show "_s + name + u" in the file manager."_s,
+                                name + u" dosya yöneticisinde gösterilemedi."_s),
+                true);
+        });
     });
 }
 

@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <chrono>
 #include <stop_token>
 
 // What the Homebrew query of one pass found.
@@ -108,12 +109,13 @@ struct UpdateStudioViewModel::Private {
     quint64 latestBrewSearch = 0;
 
     QTimer toastTimer;
-    QDateTime toastEndsAt; // on the environment's clock
+    std::chrono::steady_clock::time_point toastEndsAt; // on the environment's steady clock
     std::function<void()> studioWindowOpener;
     QMetaObject::Connection reopenWindowObserver;
 
     QTimer autoCheckTimer;
     QMetaObject::Connection appActiveObserver;
+    bool activatedBefore = false; // the program has become active once since it started
     std::optional<QDateTime> externalUpdateWatchUntil;
     std::unique_ptr<TruneGlobalHotkeyManager> hotkeyManager;
 };

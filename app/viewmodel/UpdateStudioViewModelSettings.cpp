@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -127,6 +129,7 @@ void UpdateStudioViewModel::handleAppDidBecomeActive()
     const StudioSystemHooks::ActivationDecision decision = StudioSystemHooks::decideOnActivation({
         .isBrewCommandRunning = m_state.isBrewCommandRunning,
         .isCheckingUpdates = m_state.isCheckingUpdates,
+        .isFirstActivation = !std::exchange(d->activatedBefore, true),
         .now = m_environment.now(),
         .lastCheckDate = m_state.lastCheckDate,
         .externalUpdateWatchUntil = d->externalUpdateWatchUntil,

@@ -241,10 +241,16 @@ std::optional<QUrl> webFeedbackURL(const TruneFeedbackTarget& target)
     return url->isValid() ? url : std::nullopt;
 }
 
-void openInBrowser(const TruneFeedbackTarget& target)
+bool openInBrowser(const TruneFeedbackTarget& target)
 {
-    if (const std::optional<QUrl> url = webFeedbackURL(target))
-        TruneDesktopServices::openUrl(*url);
+    const std::optional<QUrl> url = webFeedbackURL(target);
+    return url && TruneDesktopServices::openUrl(*url);
+}
+
+QString browserFailureText(TruneLanguage language)
+{
+    return truneText(u"Could not open the feedback form in the browser."_s,
+        u"Geri bildirim formu tarayıcıda açılamadı."_s, language);
 }
 
 QByteArray buildMultipartBody(

@@ -71,8 +71,11 @@ QString currentOSDescription();
 // The web form for the target, pre-filled through its query; nullopt when the address is not an
 // http(s) address with a host.
 std::optional<QUrl> webFeedbackURL(const TruneFeedbackTarget& target);
-// Hands the web form to the default browser; does nothing without an address.
-void openInBrowser(const TruneFeedbackTarget& target);
+// Hands the web form to the default browser and waits for the desktop's answer (call it from a
+// worker thread): whether the form was shown. False without an address.
+bool openInBrowser(const TruneFeedbackTarget& target);
+// Says that the form could not be shown in the browser.
+QString browserFailureText(TruneLanguage language);
 
 QByteArray buildMultipartBody(
     const QString& boundary, const TruneFormFields& fields, const std::vector<TruneFeedbackScreenshot>& screenshots);

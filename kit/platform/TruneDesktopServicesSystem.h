@@ -4,7 +4,7 @@
 #include <QUrl>
 
 // What the operating system does for TruneDesktopServices once a request has been checked. Each
-// platform's folder defines these.
+// platform's folder defines these; both wait for the system's answer.
 namespace TruneDesktopServices::system {
 
 // `url` is valid and absolute.

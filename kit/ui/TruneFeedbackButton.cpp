@@ -7,8 +7,10 @@
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneSymbols.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <cmath>
@@ -46,7 +48,17 @@ TruneFeedbackButton::TruneFeedbackButton(TruneFeedbackTarget target, TruneFeedba
     // Resolving the address reads the user defaults and the system's name, and the browser starts
     // as a process: none of that belongs on the GUI thread.
     connect(this, &QAbstractButton::clicked, this, [this] {
-        QThreadPool::globalInstance()->start([target = m_target] { TruneFeedbackService::openInBrowser(target); });
+        QThreadPool::globalInstance()->start([target = m_target, self = QPointer(this)] {
+            if (TruneFeedbackService::openInBrowser(target))
+                return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (self)
+                        emit self->browserFailed();
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

@@ -10,8 +10,9 @@ enum class TruneFeedbackButtonStyle {
 };
 
 // One tap to the maker's feedback form: opens the web form in the default browser, pre-filled for
-// the target's app, version, kind and language. Sends nothing itself and reports nothing; the
-// browser is handed the form from a worker thread, so a click never waits for it.
+// the target's app, version, kind and language. Sends nothing itself; the browser is handed the
+// form from a worker thread, so a click never waits for it, and browserFailed() says when the
+// desktop could not show it (TruneFeedbackService::browserFailureText says so to the user).
 class TruneFeedbackButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -29,6 +30,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+signals:
+    void browserFailed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,10 +1,14 @@
 #include "kit/ui/TruneFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -43,12 +47,48 @@ int logicalDpi()
     return screen ? qRound(screen->logicalDotsPerInchY()) : standardDpi;
 }
 
+// Whether `font` is drawn with a face whose characters all have one advance. The system's
+// monospace alias may name a face that is not (fontconfig takes Noto Sans Mono, whose few wide
+// characters keep it from being marked mono-spaced, once it is installed).
+bool drawsMonoSpaced(const QFont& font)
+{
+    return QFontInfo(font).fixedPitch();
+}
+
+QFont familyFont(const QString& family)
+{
+    QFont font(family);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    return font;
+}
+
+// The font of the monospaced design: DejaVu Sans Mono where it is installed, as on the systems
+// the program is set up on; else the system's fixed font when it is mono-spaced; else the first
+// installed family that is. The family is chosen once, as the first font of the design is made.
+QFont monospacedFont()
+{
+    static const QString family = [] {
+        if (const QFont dejaVu = familyFont(u"DejaVu Sans Mono"_s); drawsMonoSpaced(dejaVu))
+            return QFontInfo(dejaVu).family();
+        if (const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont); drawsMonoSpaced(system))
+            return QFontInfo(system).family();
+        const QStringList families = QFontDatabase::families();
+        const auto monoSpaced = std::ranges::find_if(families, [](const QString& candidate) {
+            return QFontDatabase::isFixedPitch(candidate) && drawsMonoSpaced(familyFont(candidate));
+        });
+        return monoSpaced != families.end() ? *monoSpaced
+                                            : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return familyFont(family);
+}
+
 } // namespace
 
 QFont truneFont(qreal px, QFont::Weight weight, TruneFontDesign design)
 {
     // Rounded has no face of its own here: it shares the default sans with the standard design.
-    QFont font = design == TruneFontDesign::monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+    QFont font = design == TruneFontDesign::monospaced ? monospacedFont() : QFont();
     // A pixel size would drop the fraction of 12.5; a point size keeps it.
     font.setPointSizeF(px * 72 / logicalDpi());
     font.setWeight(weight);

@@ -5,7 +5,10 @@
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
 
+#include <QDir>
 #include <QTimeZone>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +20,7 @@ const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::u
 
 class AppUpdateActionsTest : public BrewDeskTest {
 protected:
-    // The real desktop opener, reaching the fake xdg-open; `openerWorks` false makes it fail
-    // as an opener that cannot start would.
+    // The real desktop opener, reaching the fake xdg-open.
     UpdateStudioViewModel& startWithOpener()
     {
         answerWithPackages(brew.fake,
@@ -29,7 +31,7 @@ protected:
                 .outdated = true}});
         UpdateStudioEnvironment environment = home.environment();
         environment.now = [this] { return clock; };
-        environment.openUrl = [this](const QUrl& url) { return openerWorks && TruneDesktopServices::openUrl(url); };
+        environment.openUrl = [](const QUrl& url) { return TruneDesktopServices::openUrl(url); };
         UpdateStudioViewModel& started = start(environment);
         started.setLanguage(TruneLanguage::en);
         return started;
@@ -43,7 +45,6 @@ protected:
 
     FakeXdgOpen xdgOpen;
     QDateTime clock = kNow;
-    bool openerWorks = true;
 };
 
 TEST_F(AppUpdateActionsTest, UpdateTakesTheFirstRouteThatApplies)
@@ -120,9 +121,11 @@ TEST_F(AppUpdateActionsTest, UpdateTakesTheFirstRouteThatApplies)
             continue;
         }
 
+        // The desktop's answer, and all that follows from it, has come in once the work has ended.
+        ASSERT_TRUE(waitForStudioWork());
         const bool opensSomething = !c.opened.isEmpty();
         if (opensSomething) {
-            ASSERT_TRUE(xdgOpen.waitForCalls(qsizetype(callsBefore + 1)));
+            ASSERT_EQ(xdgOpen.calls().size(), callsBefore + 1);
             EXPECT_EQ(xdgOpen.calls().back(), QStringList{c.opened});
             EXPECT_EQ(model.externalUpdateWatchUntil(), clock.addSecs(600));
         } else {
@@ -140,42 +143,72 @@ TEST_F(AppUpdateActionsTest, UpdateTakesTheFirstRouteThatApplies)
             EXPECT_EQ(entry.timestamp, clock);
             EXPECT_EQ(savedHistory().front().id(), entry.id());
         } else {
-            ASSERT_TRUE(waitForStudioWork());
             EXPECT_EQ(state().history.size(), historyBefore);
         }
         const QStringList infoLines = home.logMessages(TruneLogLevel::info, u"upgrade"_s);
         EXPECT_EQ(infoLines.mid(infoLinesBefore), c.logLine.isEmpty() ? QStringList() : QStringList{c.logLine});
-        // A silent route is read once the work it started has ended, never by waiting out the deadline.
-        if (c.toast)
-            ASSERT_TRUE(waitUntil([&] { return !toasts.shown().empty(); }));
-        else
-            ASSERT_TRUE(waitForStudioWork());
         EXPECT_EQ(lastToast(), c.toast);
     }
     ASSERT_TRUE(waitForStudioWork());
     EXPECT_EQ(xdgOpen.calls().size(), 4u); // nothing was opened behind the table's back
 }
 
-TEST_F(AppUpdateActionsTest, ADownloadThatCannotBeOpenedIsReportedAndNotRecorded)
+// A desktop with no program for web links or folders: its opener runs, finds nothing to show the
+// item with and says so. Nothing counts as opened then: no watch window, log line or history entry.
+TEST_F(AppUpdateActionsTest, ALinkTheDesktopCouldNotShowIsReportedAndNotRecorded)
 {
     UpdateStudioViewModel& model = startWithOpener();
-    openerWorks = false;
-    model.updateApp(AppRecordBuilder(u"Feedy"_s)
-                        .latestVersion(u"2.0"_s)
-                        .downloadURL(u"https://d.example/f.zip"_s)
-                        .releaseNotesURL(u"https://notes.example/"_s)
-                        .build());
-
-    EXPECT_EQ(toasts.lastMessage(), u"Could not open the update download for Feedy."_s);
-    EXPECT_TRUE(toasts.lastIsError());
-    EXPECT_FALSE(model.externalUpdateWatchUntil());
-    ASSERT_TRUE(waitForStudioWork());
+    const FakeXdgOpen noHandler(3);
+    ASSERT_TRUE(QDir().mkpath(home.applications()));
+    const QString link = u"https://d.example/f.zip"_s;
+    struct Case {
+        const char* label;
+        TruneLanguage language;
+        std::function<void()> open;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"download", TruneLanguage::en,
+            [&] {
+                model.updateApp(AppRecordBuilder(u"Kestrel Notes"_s)
+                                    .latestVersion(u"2.0"_s)
+                                    .downloadURL(link)
+                                    .releaseNotesURL(u"https://notes.example/"_s)
+                                    .build());
+            },
+            u"Could not open the update download for Kestrel Notes."_s},
+        {"download, Turkish", TruneLanguage::tr,
+            [&] { model.updateApp(AppRecordBuilder(u"Kestrel Notes"_s).downloadURL(link).build()); },
+            u"Kestrel Notes güncelleme bağlantısı açılamadı."_s},
+        {"release notes as the update route", TruneLanguage::en,
+            [&] { model.updateApp(AppRecordBuilder(u"Notey"_s).releaseNotesURL(link).build()); },
+            u"Could not open the release notes for Notey."_s},
+        {"release notes", TruneLanguage::tr,
+            [&] { model.openReleaseNotes(AppRecordBuilder(u"Notey"_s).downloadURL(link).build()); },
+            u"Notey sürüm notları açılamadı."_s},
+        {"web page", TruneLanguage::en, [&] { model.openWebPage(QUrl(u"https://brew.sh"_s)); },
+            u"Could not open https://brew.sh in the browser."_s},
+        {"web page, Turkish", TruneLanguage::tr, [&] { model.openWebPage(QUrl(u"https://brew.sh"_s)); },
+            u"https://brew.sh tarayıcıda açılamadı."_s},
+        {"folder", TruneLanguage::en, [&] { model.revealInFinder(home.applications() + u"/"_s); },
+            u"Could not show Applications in the file manager."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        model.setLanguage(c.language);
+        const size_t runsBefore = noHandler.calls().size();
+        toasts.clear();
+        c.open();
+        ASSERT_TRUE(waitForStudioWork());
+        EXPECT_EQ(noHandler.calls().size(), runsBefore + 1);
+        EXPECT_EQ(lastToast(), (BrewDeskTest::Toast{c.toast, true}));
+        EXPECT_EQ(toasts.shown().size(), 1u);
+        EXPECT_FALSE(model.externalUpdateWatchUntil());
+    }
     EXPECT_TRUE(state().history.empty());
+    EXPECT_TRUE(savedHistory().empty());
     EXPECT_TRUE(home.logMessages(TruneLogLevel::info, u"upgrade"_s).isEmpty());
-
-    model.setLanguage(TruneLanguage::tr);
-    model.updateApp(AppRecordBuilder(u"Feedy"_s).downloadURL(u"https://d.example/f.zip"_s).build());
-    EXPECT_EQ(toasts.lastMessage(), u"Feedy güncelleme bağlantısı açılamadı."_s);
+    EXPECT_TRUE(xdgOpen.calls().empty());
 }
 
 TEST_F(AppUpdateActionsTest, ReleaseNotesOpenTheNotesElseTheDownloadAndArmNothing)

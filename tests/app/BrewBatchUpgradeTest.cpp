@@ -164,20 +164,25 @@ TEST_F(BrewBatchUpgradeTest, FailuresDoNotStopTheBatchAndAreCounted)
     }
 }
 
-TEST_F(BrewBatchUpgradeTest, ProgressFollowsTheStepsAndUpgradedPackagesShowAtOnce)
+// Before the closing refresh brings brew's own word, the lists show a package upgraded as soon as
+// its step succeeded, and never one whose step failed.
+TEST_F(BrewBatchUpgradeTest, ProgressFollowsTheStepsAndOnlyUpgradedPackagesShowAtOnce)
 {
     std::vector<FakePackage> packages;
     for (const QString& name : {u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s, u"p5"_s})
         packages.push_back(outdatedFormula(name));
-    brew.fake.respond(upgrade(u"p2"_s), {.stdoutPieces = {"working on p2\n"}, .sleepBeforeExit = 30});
+    brew.fake.respond(upgrade(u"p2"_s), {.stderr = "Error: p2 broke\n", .exitCode = 1});
+    brew.fake.respond(upgrade(u"p3"_s), {.stdoutPieces = {"working on p3\n"}, .sleepBeforeExit = 30});
     UpdateStudioViewModel& model = startWith(packages);
 
     model.upgradeAllBrew();
-    ASSERT_TRUE(waitForConsole(u"working on p2\n"_s));
-    EXPECT_EQ(state().batchUpgradeProgress, (BatchUpgradeProgress{2, 5, u"p2"_s}));
-    EXPECT_EQ(state().activeBrewCommandTitle, u"[2/5] brew upgrade p2"_s);
+    ASSERT_TRUE(waitForConsole(u"working on p3\n"_s));
+    settle();
+    EXPECT_EQ(state().batchUpgradeProgress, (BatchUpgradeProgress{3, 5, u"p3"_s}));
+    EXPECT_EQ(state().activeBrewCommandTitle, u"[3/5] brew upgrade p3"_s);
     EXPECT_FALSE(isOutdated(u"p1"_s));
     EXPECT_TRUE(isOutdated(u"p2"_s));
+    EXPECT_TRUE(isOutdated(u"p3"_s));
 
     model.cancelBrewCommand();
     ASSERT_TRUE(waitUntilIdle());

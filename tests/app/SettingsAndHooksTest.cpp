@@ -209,20 +209,28 @@ TEST_F(SettingsAndHooksTest, ReactivationWithAnOutdatedAppRefreshesAfterThirtySe
 }
 
 // The window becomes active while the first check of a start runs: that check answers, no second
-// one follows it.
-TEST_F(SettingsAndHooksTest, ReactivationDuringACheckAsksForNoSecondOne)
+// one follows it. Any later activation during a check asks for one more pass after it.
+TEST_F(SettingsAndHooksTest, ReactivationDuringACheckAsksForOneMorePassButAtTheStart)
 {
     LoopbackHttpServer server;
     auto model = makeModelWithAnOutdatedApp(server);
-    const size_t asked = server.requests(u"/feedy.xml"_s).size();
+    const auto feedRequests = [&] { return server.requests(u"/feedy.xml"_s).size(); };
+    const auto activateDuringACheck = [&] {
+        *clock = model->state().lastCheckDate->addSecs(3600);
+        bool done = false;
+        model->refreshAllAndCheckUpdates([&] { done = true; });
+        model->handleAppDidBecomeActive();
+        EXPECT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_TRUE(waitForStudioWork());
+    };
 
-    *clock = model->state().lastCheckDate->addSecs(3600);
-    bool done = false;
-    model->refreshAllAndCheckUpdates([&] { done = true; });
-    model->handleAppDidBecomeActive();
-    ASSERT_TRUE(waitUntil([&] { return done; }));
-    ASSERT_TRUE(waitForStudioWork());
-    EXPECT_EQ(server.requests(u"/feedy.xml"_s).size(), asked + 1);
+    const size_t atStart = feedRequests();
+    activateDuringACheck();
+    EXPECT_EQ(feedRequests(), atStart + 1);
+
+    const size_t later = feedRequests();
+    activateDuringACheck();
+    EXPECT_EQ(feedRequests(), later + 2);
 }
 
 TEST_F(SettingsAndHooksTest, ClearingTheHistoryEmptiesTheFileAndSaysSo)

@@ -168,6 +168,7 @@ protected:
         UpdateStudioEnvironment environment = home.environment();
         // Held still, so a toast stays for as long as the test looks at it.
         environment.now = [now = QDateTime::currentDateTimeUtc()] { return now; };
+        environment.steadyNow = [now = std::chrono::steady_clock::now()] { return now; };
         app = std::make_unique<TruneUpdateApp>(environment);
         app->viewModel().setLanguage(TruneLanguage::en);
         app->openStudio();

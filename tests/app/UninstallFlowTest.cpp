@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSemaphore>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -82,10 +83,13 @@ protected:
         return makeApp(u"Lumen"_s, u"com.example.lumen"_s);
     }
 
+    // An empty `bundleID` makes a bundle without one.
     QString makeApp(const QString& name, const QString& bundleID, const QString& folder = {})
     {
-        const QVariantMap info{{u"CFBundleIdentifier"_s, bundleID}, {u"CFBundleName"_s, name},
-            {u"CFBundleShortVersionString"_s, u"1.2.3"_s}, {u"CFBundleVersion"_s, u"123"_s}};
+        QVariantMap info{
+            {u"CFBundleName"_s, name}, {u"CFBundleShortVersionString"_s, u"1.2.3"_s}, {u"CFBundleVersion"_s, u"123"_s}};
+        if (!bundleID.isEmpty())
+            info.insert(u"CFBundleIdentifier"_s, bundleID);
         return BundleMaker::makeAppBundle((folder.isEmpty() ? home.applications() : folder) + u"/"_s + name + u".app"_s,
             {.info = info, .executableName = name});
     }
@@ -415,6 +419,62 @@ TEST_F(UninstallFlowTest, TheTrashWatcherPassesOverABundleThisProgramJustMoved)
     EXPECT_EQ(state.trashAlerts.front().appName(), u"Lumen"_s);
 }
 
+// The program passes over the news of the bundle it moved itself, and only of that bundle: another
+// copy of the app that the user trashes within the minute is news, whether the copies share their
+// bundle identifier or, having none, their name.
+TEST_F(UninstallFlowTest, AnotherCopyTrashedWithinTheMinuteStillRaisesItsAlert)
+{
+    const QString elsewhere = home.home.filePath(u"Downloads"_s);
+    UpdateStudioEnvironment environment = home.environment();
+    // Held still between the steps, so that the time since the move is what the case says.
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const auto clock = std::make_shared<QDateTime>(start);
+    environment.now = [clock] { return *clock; };
+    const struct {
+        const char* label;
+        QString name;
+        QString bundleID;
+        qint64 secondsAfterTheMove;
+    } cases[] = {
+        {"same identifier, at once", u"Lumen"_s, u"com.example.lumen"_s, 0},
+        {"no identifier, a minute later", u"Sketch"_s, QString(), 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString moved = makeApp(c.name, c.bundleID);
+        const QString copy = makeApp(c.name, c.bundleID, elsewhere);
+        *clock = start;
+        auto model = makeModel(environment);
+        const StudioState& state = model->state();
+        const auto alertFor = [&](const QString& trashed) {
+            return TrashLeftoverAlert(
+                QUuid::createUuid(), c.name, c.bundleID, trashed, QDateTime::currentDateTimeUtc(), {});
+        };
+        const auto alerted = [&](const QString& trashed) {
+            return std::ranges::any_of(
+                state.trashAlerts, [&](const TrashLeftoverAlert& alert) { return alert.trashedAppPath() == trashed; });
+        };
+
+        const std::optional<InstalledAppRecord> app = installed(*model, c.name);
+        ASSERT_TRUE(app);
+        ASSERT_EQ(app->bundleID, c.bundleID);
+        ASSERT_TRUE(inspectAndWait(*model, *app));
+        ASSERT_TRUE(moveAndWait(*model));
+        ASSERT_FALSE(QFileInfo::exists(moved));
+        const QString movedInTrash = trashedOriginals().value(moved);
+        ASSERT_FALSE(movedInTrash.isEmpty());
+
+        *clock = start.addSecs(c.secondsAfterTheMove);
+        const std::expected<QString, TruneTrashError> copyInTrash = TruneTrash::trashItem(copy);
+        ASSERT_TRUE(copyInTrash.has_value());
+        model->receiveTrashAlert(alertFor(*copyInTrash));
+        model->receiveTrashAlert(alertFor(movedInTrash));
+        EXPECT_TRUE(alerted(*copyInTrash));
+        EXPECT_FALSE(alerted(movedInTrash));
+        ASSERT_TRUE(waitForStudioWork());
+    }
+}
+
 // Race: the user turns the bundle option on for a bundle that lies in the Trash. Moving it would
 // only rename it there and separate it from its restore record, so it stays.
 TEST_F(UninstallFlowTest, ABundleInTheTrashIsNeverTakenAgain)
@@ -493,6 +553,82 @@ TEST_F(UninstallFlowTest, AScanThatEndsAfterTheUserMovedOnIsDropped)
         EXPECT_EQ(state.uninstallerTargetApp->name, u"Other"_s);
         EXPECT_EQ(state.leftoverItems, expected);
         EXPECT_FALSE(state.isScanningLeftovers);
+    }
+}
+
+// Race: the user picks the same app again while its scan still runs. Only the newest scan
+// answers: an older one that ends first leaves the list scanning, and one that ends last leaves
+// what the user unticked meanwhile unticked.
+TEST_F(UninstallFlowTest, PickingTheSameAppAgainLetsOnlyItsNewestScanAnswer)
+{
+    makeLumen();
+    // Each of Lumen's measurements waits at a gate of its own, in the order they start, and gives a
+    // new size, so the arrival of each scan's result shows.
+    auto gates = std::make_shared<std::array<QSemaphore, 5>>();
+    auto lumenMeasurements = std::make_shared<std::atomic<int>>(0);
+    UpdateStudioEnvironment environment = home.environment();
+    environment.measureSize = [gates, lumenMeasurements](const QString& path) {
+        if (!path.endsWith(u"/Lumen.app"_s))
+            return qint64(4096);
+        const int call = (*lumenMeasurements)++;
+        (*gates)[size_t(call)].acquire();
+        return qint64(4096) * (call + 1);
+    };
+    auto model = makeModel(std::move(environment));
+    const StudioState& state = model->state();
+    const auto lumenSize = [&] { return installed(*model, u"Lumen"_s)->sizeBytes; };
+    (*gates)[0].release(); // the refresh's own measurement
+    ASSERT_TRUE(waitUntil([&] { return lumenSize() == 4096; }));
+    const QString preferences = library(u"Preferences/com.example.lumen.plist"_s);
+    const auto ticked = [&] {
+        QStringList paths;
+        for (const LeftoverFileItem& item : state.leftoverItems) {
+            if (item.isSelected)
+                paths << item.path;
+        }
+        return paths;
+    };
+    // Picks Lumen twice; returns the gates of the older and the newer scan once both wait there.
+    const auto pickTwice = [&] {
+        InstalledAppRecord lumen = *installed(*model, u"Lumen"_s);
+        lumen.sizeBytes = 0; // so its inspection measures, and waits at its gate
+        const int first = lumenMeasurements->load();
+        model->inspectAppForUninstall(lumen, true);
+        EXPECT_TRUE(waitUntil([&] { return lumenMeasurements->load() == first + 1; }));
+        model->inspectAppForUninstall(lumen, true);
+        EXPECT_TRUE(waitUntil([&] { return lumenMeasurements->load() == first + 2; }));
+        return std::pair{first, first + 1};
+    };
+    const auto endScan = [&](int gate) {
+        (*gates)[size_t(gate)].release();
+        return waitUntil([&] { return lumenSize() == qint64(4096) * (gate + 1); });
+    };
+
+    {
+        SCOPED_TRACE("the older scan ends first");
+        const auto [older, newer] = pickTwice();
+        ASSERT_TRUE(endScan(older));
+        settle();
+        EXPECT_TRUE(state.isScanningLeftovers);
+        EXPECT_TRUE(state.leftoverItems.empty());
+        ASSERT_TRUE(endScan(newer));
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
+        EXPECT_EQ(state.leftoverItems.size(), 3u);
+    }
+    {
+        SCOPED_TRACE("the older scan ends last");
+        const auto [older, newer] = pickTwice();
+        ASSERT_TRUE(endScan(newer));
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
+        ASSERT_TRUE(ticked().contains(preferences));
+        model->toggleLeftoverSelection(preferences);
+        const QStringList chosen = ticked();
+        ASSERT_FALSE(chosen.contains(preferences));
+        ASSERT_TRUE(endScan(older));
+        settle();
+        EXPECT_EQ(ticked(), chosen);
+        EXPECT_FALSE(state.isScanningLeftovers);
+        EXPECT_EQ(state.uninstallerTargetApp->name, u"Lumen"_s);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -342,31 +343,51 @@ TEST_F(UpdateStudioViewModelTest, ChangesAreAnnouncedOncePerTurnNamingEveryField
 TEST_F(UpdateStudioViewModelTest, ANewerToastGetsItsOwnFullTimeAndTheErrorFlagStays)
 {
     const NoBrewAnywhere noBrew;
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    const auto clock = std::make_shared<QDateTime>(start);
+    const auto start = std::chrono::steady_clock::now();
+    const auto steadyClock = std::make_shared<std::chrono::steady_clock::time_point>(start);
     UpdateStudioEnvironment environment = home.environment();
-    environment.now = [clock] { return *clock; };
+    environment.steadyNow = [steadyClock] { return *steadyClock; };
     UpdateStudioViewModel model(environment);
     ASSERT_TRUE(waitForFirstRefresh(model));
 
     model.showToast(u"First"_s, false);
-    *clock = start.addMSecs(1000);
+    *steadyClock = start + 1000ms;
     model.showToast(u"Second"_s, true);
     EXPECT_EQ(model.state().toastMessage, u"Second"_s);
     EXPECT_TRUE(model.state().toastIsError);
 
     // Past the moment the first would have ended, short of the second's own full time: when its
     // 3.6 s are up the toast's timer looks at the clock and keeps the toast.
-    *clock = start.addMSecs(4500);
+    *steadyClock = start + 4500ms;
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     ASSERT_TRUE(waitUntil([&] { return sinceSecond.hasExpired(3700); }));
     EXPECT_EQ(model.state().toastMessage, u"Second"_s);
 
     // Its full time on the clock ends it; the error flag stays for the fade.
-    *clock = start.addMSecs(4600);
+    *steadyClock = start + 4600ms;
     ASSERT_TRUE(waitUntil([&] { return !model.state().toastMessage; }));
     EXPECT_TRUE(model.state().toastIsError);
+}
+
+// The user sets the system's time back 2 s while a toast shows: it still goes after its 3.6 s.
+TEST_F(UpdateStudioViewModelTest, AToastEndsAfterItsTimeWhenTheWallClockIsSetBack)
+{
+    const NoBrewAnywhere noBrew;
+    const QDateTime wallStart = QDateTime::currentDateTimeUtc();
+    const auto wallClock = std::make_shared<QDateTime>(wallStart);
+    const auto steadyStart = std::chrono::steady_clock::now();
+    const auto steadyClock = std::make_shared<std::chrono::steady_clock::time_point>(steadyStart);
+    UpdateStudioEnvironment environment = home.environment();
+    environment.now = [wallClock] { return *wallClock; };
+    environment.steadyNow = [steadyClock] { return *steadyClock; };
+    UpdateStudioViewModel model(environment);
+    ASSERT_TRUE(waitForFirstRefresh(model));
+
+    model.showToast(u"Opened update download for Kestrel Notes."_s, false);
+    *wallClock = wallStart.addMSecs(3600 - 2000);
+    *steadyClock = steadyStart + 3600ms;
+    ASSERT_TRUE(waitUntil([&] { return !model.state().toastMessage; }));
 }
 
 TEST_F(UpdateStudioViewModelTest, TheReopenNotificationCallsTheLatestOpener)

@@ -19,7 +19,7 @@ separator=$(printf '\037')
 line=
 for argument in "$@"; do line="$line$argument$separator"; done
 printf '%s\n' "$line" >> "${0%/*}/../calls"
-)script";
+exit )script";
 
 QStringList argumentsOf(const QByteArray& line)
 {
@@ -33,12 +33,13 @@ QStringList argumentsOf(const QByteArray& line)
 
 } // namespace
 
-FakeXdgOpen::FakeXdgOpen()
+FakeXdgOpen::FakeXdgOpen(int exitStatus)
 {
     const QString bin = m_dir.filePath(u"bin"_s);
     QFile executable(bin + u"/xdg-open"_s);
+    const QByteArray text = script + QByteArray::number(exitStatus) + '\n';
     if (!m_dir.isValid() || !QDir().mkpath(bin) || !executable.open(QIODevice::WriteOnly)
-        || executable.write(script) != qint64(sizeof script - 1))
+        || executable.write(text) != text.size())
         qFatal("FakeXdgOpen cannot write its script");
     executable.close();
     executable.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

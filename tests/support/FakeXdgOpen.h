@@ -13,10 +13,12 @@
 //
 // Every run appends one line to a record: its arguments, each ended by the unit separator (0x1F),
 // so an argument holding that byte or a line break would be misread. Runs started side by side
-// are recorded in the order they write, not the order they started.
+// are recorded in the order they write, not the order they started. Each run ends with
+// `exitStatus`: 0 as an opener that showed the item, another value as one that found nothing to
+// show it with.
 class FakeXdgOpen final {
 public:
-    FakeXdgOpen();
+    explicit FakeXdgOpen(int exitStatus = 0);
     ~FakeXdgOpen();
     FakeXdgOpen(const FakeXdgOpen&) = delete;
     FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;

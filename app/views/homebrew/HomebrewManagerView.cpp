@@ -567,9 +567,7 @@ QString HomebrewManagerView::emptySearchText() const
 
 void HomebrewManagerView::openHomebrewHomePage()
 {
-    const QUrl page(homebrewHomePage(), QUrl::StrictMode);
-    if (page.isValid())
-        m_viewModel.environment().openUrl(page);
+    m_viewModel.openWebPage(QUrl(homebrewHomePage(), QUrl::StrictMode));
 }
 
 // The field grows past its usual width when the placeholder needs it, so the hint is never cut.
@@ -595,7 +593,7 @@ void HomebrewManagerView::actOnRow(HomebrewPackageRowDelegate::RowButton button,
     switch (button) {
     case RowButton::homePage:
         if (const std::optional<QUrl> page = studioWebLink(item.homepage))
-            m_viewModel.environment().openUrl(*page);
+            m_viewModel.openWebPage(*page);
         break;
     case RowButton::upgrade:
         m_viewModel.upgradeBrewItem(item);

@@ -195,6 +195,9 @@ QWidget* StudioHeaderBar::buildIdentityGroup()
                                              .baseURL = std::nullopt},
         TruneFeedbackButtonStyle::compactIcon, group);
     m_feedback->setObjectName(u"feedbackButton"_s);
+    connect(m_feedback, &TruneFeedbackButton::browserFailed, this, [this] {
+        m_viewModel.showToast(TruneFeedbackService::browserFailureText(m_viewModel.state().language), true);
+    });
     layout->addWidget(m_feedback);
     return group;
 }

@@ -7,9 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool launchOpen(const QStringList& arguments)
+// `open` returns once Launch Services has handed the item on, failing when nothing could show it.
+bool runOpen(const QStringList& arguments)
 {
-    return QProcess::startDetached(u"/usr/bin/open"_s, arguments);
+    return QProcess::execute(u"/usr/bin/open"_s, arguments) == 0;
 }
 
 } // namespace
@@ -18,12 +19,12 @@ namespace TruneDesktopServices::system {
 
 bool open(const QUrl& url)
 {
-    return launchOpen({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+    return runOpen({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
 }
 
 bool reveal(const QString& absolutePath)
 {
-    return launchOpen({u"-R"_s, absolutePath});
+    return runOpen({u"-R"_s, absolutePath});
 }
 
 } // namespace TruneDesktopServices::system

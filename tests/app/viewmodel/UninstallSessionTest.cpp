@@ -1,6 +1,7 @@
 #include "app/viewmodel/UninstallSession.h"
 
 #include "core/inventory/InstalledAppScanner.h"
+#include "kit/platform/TruneTrash.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/support/BundleMaker.h"
 #include "tests/support/TestWaits.h"
@@ -101,6 +102,13 @@ protected:
     TrashLeftoverAlert alertFor(const InstalledAppRecord& app) const
     {
         return TrashLeftoverAlert(QUuid::createUuid(), app.name, app.bundleID, app.path, *clock, {});
+    }
+
+    // The alert the Trash watcher raises for the bundle named `fileName` in the Trash.
+    TrashLeftoverAlert trashAlert(const QString& name, const QString& bundleID, const QString& fileName) const
+    {
+        return TrashLeftoverAlert(
+            QUuid::createUuid(), name, bundleID, TruneTrash::filesDirectory() + u"/"_s + fileName, *clock, {});
     }
 
     bool inspectAndWait(const InstalledAppRecord& app)
@@ -210,25 +218,31 @@ TEST_F(UninstallSessionTest, AMovePublishesItsEndBeforeItsEntryAndToastAndThenFo
         EXPECT_EQ(reports, c.reports);
         EXPECT_EQ(host.events.at(5), c.after);
         EXPECT_EQ(QFileInfo::exists(lumen.path), !c.includeBundle);
-        EXPECT_EQ(session.isOwnTrashedBundle(alertFor(lumen)), c.includeBundle);
+        EXPECT_EQ(session.isOwnTrashedBundle(trashAlert(lumen.name, lumen.bundleID, u"Lumen.app"_s)), c.includeBundle);
     }
 }
 
-TEST_F(UninstallSessionTest, ABundleItMovedIsItsOwnForAMinuteWhateverTheCaseOfItsIdentifier)
+// The bundle it moved is its own for a minute, whatever the alert names it; a bundle the user
+// moved there is not, whatever it shares with the moved one.
+TEST_F(UninstallSessionTest, ABundleItMovedIsItsOwnForAMinuteWhateverItIsCalled)
 {
     const InstalledAppRecord lumen = makeApp(u"Lumen"_s);
     ASSERT_TRUE(inspectAndWait(lumen));
     session.trashSelectedLeftovers();
     ASSERT_TRUE(waitUntil([&] { return !session.isMoving(); }));
+    const QVariantMap info{{u"CFBundleIdentifier"_s, lumen.bundleID}, {u"CFBundleName"_s, u"Lumen"_s}};
+    const QString copy = BundleMaker::makeAppBundle(
+        home.home.filePath(u"Downloads/Lumen.app"_s), {.info = info, .executableName = u"Lumen"_s});
+    ASSERT_TRUE(TruneTrash::trashItem(copy).has_value());
 
-    TrashLeftoverAlert otherCase(QUuid::createUuid(), u"Renamed"_s, lumen.bundleID.toUpper(), lumen.path, *clock, {});
-    TrashLeftoverAlert otherApp(QUuid::createUuid(), u"Lumen"_s, u"com.example.else"_s, lumen.path, *clock, {});
-    EXPECT_TRUE(session.isOwnTrashedBundle(otherCase));
-    EXPECT_FALSE(session.isOwnTrashedBundle(otherApp));
+    const TrashLeftoverAlert renamed = trashAlert(u"Renamed"_s, lumen.bundleID.toUpper(), u"Lumen.app"_s);
+    const TrashLeftoverAlert userCopy = trashAlert(u"Lumen"_s, lumen.bundleID, u"Lumen 2.app"_s);
+    EXPECT_TRUE(session.isOwnTrashedBundle(renamed));
+    EXPECT_FALSE(session.isOwnTrashedBundle(userCopy));
     *clock = clock->addSecs(60);
-    EXPECT_TRUE(session.isOwnTrashedBundle(otherCase));
+    EXPECT_TRUE(session.isOwnTrashedBundle(renamed));
     *clock = clock->addSecs(1);
-    EXPECT_FALSE(session.isOwnTrashedBundle(otherCase));
+    EXPECT_FALSE(session.isOwnTrashedBundle(renamed));
 }
 
 TEST_F(UninstallSessionTest, ADroppedBundleIsReadAndInspectedOrRefusedWithAReason)

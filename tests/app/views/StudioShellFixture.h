@@ -115,6 +115,7 @@ protected:
         UpdateStudioEnvironment environment = home.environment();
         // Held still, so a toast stays for as long as the test looks at it.
         environment.now = [clock = clock] { return *clock; };
+        environment.steadyNow = [steadyClock = steadyClock] { return *steadyClock; };
         model = std::make_unique<UpdateStudioViewModel>(environment);
         model->setLanguage(TruneLanguage::en);
         view = std::make_unique<MainUpdateStudioView>(*model, accentColor(TruneProductPalette::deepEmerald));
@@ -125,12 +126,18 @@ protected:
         }
     }
 
-    // Moves the view model's clock on; a toast shown before ends at its timer's next look.
-    void letTimePass(std::chrono::milliseconds span) { *clock = clock->addMSecs(span.count()); }
+    // Moves the view model's clocks on; a toast shown before ends at its timer's next look.
+    void letTimePass(std::chrono::milliseconds span)
+    {
+        *clock = clock->addMSecs(span.count());
+        *steadyClock += span;
+    }
 
     StudioTestHome home;
     InstalledFakeBrew brew;
     std::shared_ptr<QDateTime> clock = std::make_shared<QDateTime>(QDateTime::currentDateTimeUtc());
+    std::shared_ptr<std::chrono::steady_clock::time_point> steadyClock
+        = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
     std::unique_ptr<UpdateStudioViewModel> model;
     std::unique_ptr<MainUpdateStudioView> view;
 };

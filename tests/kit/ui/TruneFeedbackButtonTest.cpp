@@ -5,8 +5,11 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -85,6 +88,27 @@ TEST(TruneFeedbackButtonTest, KindAndAddressTravelToTheFormWithoutChangingTheLoo
     const QUrl opened(opener.calls().at(0).value(0));
     EXPECT_EQ(opened.toString(QUrl::RemoveQuery), u"http://127.0.0.1:8/en/feedback"_s);
     EXPECT_EQ(QUrlQuery(opened).queryItemValue(u"type"_s), u"bug"_s);
+}
+
+// Only a form the desktop could not show is reported, once a click's opener has answered.
+TEST(TruneFeedbackButtonTest, AFormTheDesktopCouldNotShowIsReported)
+{
+    const TempHome home;
+    for (const int openerStatus : {0, 3}) {
+        SCOPED_TRACE(openerStatus);
+        const FakeXdgOpen opener(openerStatus);
+        TruneFeedbackButton button(target(TruneLanguage::en), Style::compactIcon);
+        QSignalSpy failed(&button, &TruneFeedbackButton::browserFailed);
+        button.click();
+        ASSERT_TRUE(opener.waitForCalls(1));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(failed.count(), openerStatus == 0 ? 0 : 1);
+    }
+    EXPECT_EQ(TruneFeedbackService::browserFailureText(TruneLanguage::en),
+        u"Could not open the feedback form in the browser."_s);
+    EXPECT_EQ(
+        TruneFeedbackService::browserFailureText(TruneLanguage::tr), u"Geri bildirim formu tarayıcıda açılamadı."_s);
 }
 
 TEST(TruneFeedbackButtonTest, TextsInBothLanguagesAndWhereEachLookShowsThem)

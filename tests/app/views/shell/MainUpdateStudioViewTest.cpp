@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <vector>
@@ -453,4 +454,42 @@ TEST_F(StudioShellTest, TheConsoleToggleShowsTheDrawerAndItsLook)
     settle();
     EXPECT_FALSE(model->state().showBrewConsole);
     EXPECT_EQ(view->consoleDrawer(), nullptr);
+}
+
+// "Download" on a row whose link the desktop could not open (no browser): the toast says so, in
+// either language, and nothing is recorded as done.
+TEST_F(StudioShellTest, ADownloadTheDesktopCouldNotOpenShowsTheFailureToast)
+{
+    LoopbackHttpServer server;
+    server.setResponse(u"/kestrel.xml"_s, LoopbackHttpServer::Response::ok(appcast(u"2.0"_s)));
+    makeApp(u"Kestrel Notes"_s, u"net.kestrel.notes"_s, server.url(u"/kestrel.xml"_s));
+    openStudio();
+    const auto installed
+        = std::ranges::find(model->state().installedApps, u"Kestrel Notes"_s, &InstalledAppRecord::name);
+    ASSERT_NE(installed, model->state().installedApps.end());
+    const InstalledAppRecord kestrel = *installed;
+    ASSERT_EQ(kestrel.downloadURL, u"https://downloads.example/2.0.zip"_s);
+
+    const struct {
+        TruneLanguage language;
+        QString toast;
+        QString screenshot;
+    } cases[] = {
+        {TruneLanguage::en, u"Could not open the update download for Kestrel Notes."_s, u"studio-download-failed-en"_s},
+        {TruneLanguage::tr, u"Kestrel Notes güncelleme bağlantısı açılamadı."_s, u"studio-download-failed-tr"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenshot.toStdString());
+        model->setLanguage(c.language);
+        model->updateApp(kestrel);
+        ASSERT_TRUE(waitUntil([&] { return model->state().toastMessage == c.toast; }));
+        settle();
+        ASSERT_NE(view->toast(), nullptr);
+        EXPECT_TRUE(view->toast()->isVisible());
+        EXPECT_TRUE(model->state().toastIsError);
+        saveScreenshot(*view, c.screenshot);
+    }
+    ASSERT_TRUE(waitForStudioWork());
+    EXPECT_TRUE(model->state().history.empty());
+    EXPECT_FALSE(model->externalUpdateWatchUntil());
 }

@@ -157,6 +157,20 @@ TEST_F(DesktopServicesTest, OpenUrlRefusesUrlsTheOpenerCouldTakeForOptions)
     }
 }
 
+// The opener of a desktop with no program for the link runs and answers that it showed nothing;
+// a reveal that falls back to it fails with it.
+TEST_F(DesktopServicesTest, AnOpenerThatShowedNothingIsAFailure)
+{
+    makeItems();
+    const FakeXdgOpen noHandler(3);
+    EXPECT_FALSE(TruneDesktopServices::openUrl(QUrl(QStringLiteral("https://example.com/download.zip"))));
+    EXPECT_FALSE(TruneDesktopServices::revealInFileManager(m_home.filePath(QStringLiteral("Library/Logs/app 1.log"))));
+    EXPECT_EQ(noHandler.calls(),
+        (std::vector<QStringList>{{QStringLiteral("https://example.com/download.zip")},
+            {fileUrl(m_home.filePath(QStringLiteral("Library/Logs")))}}));
+    EXPECT_TRUE(m_opener.calls().empty());
+}
+
 TEST_F(DesktopServicesTest, RevealWithoutAFileManagerOpensTheFolderHoldingTheItem)
 {
     makeItems();
