@@ -9,8 +9,8 @@
 //   bench_http_reply_cap --url URL LIMIT   one exchange with a server outside this process (so
 //                                          that the peak holds only the client), capped at LIMIT
 //
-// The last line gives the anchor (the bare process's peak plus the largest cap and one read
-// buffer), the highest peak of the endless replies and their ratio.
+// One goal an endless reply: its peak at most the bare process's peak plus its cap and one read
+// buffer; the last line is the ratio of the first.
 #include "bench/BenchSupport.h"
 #include "bench/ProcessMeasurement.h"
 #include "kit/platform/TruneCappedReplyReader.h"
@@ -28,10 +28,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The highest peak of `runs` runs of this program with `arguments`, or nothing when a run failed.
+std::optional<ProcessMeasurement> highestPeakOf(int runs, const QString& program, const QStringList& arguments)
+{
+    std::optional<ProcessMeasurement> highest;
+    for (int run = 0; run < runs; ++run) {
+        const std::optional<ProcessMeasurement> measured = measureProcess(program, arguments);
+        if (!measured)
+            return std::nullopt;
+        if (!highest || measured->peakMebibytes > highest->peakMebibytes)
+            highest = measured;
+    }
+    return highest;
+}
+
 using Framing = LoopbackHttpServer::Framing;
 
 struct Case {
     const char* name;
+    const char* goal;
     Framing framing;
     int pieceBytes;
     qint64 limit;
@@ -41,10 +56,10 @@ constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 endless = qint64(1) << 40;
 
 const Case cases[] = {
-    {"chunked 1 MiB, cap 4 MiB", Framing::chunked, int(MiB), 4 * MiB},
-    {"chunked 1 MiB, cap 1 MiB", Framing::chunked, int(MiB), MiB},
-    {"chunked 8 KB, cap 1 MiB", Framing::chunked, 8 * 1024, MiB},
-    {"until close 1 MiB, cap 4 MiB", Framing::untilClose, int(MiB), 4 * MiB},
+    {"chunked 1 MiB, cap 4 MiB", "chunked_1MiB_cap_4MiB", Framing::chunked, int(MiB), 4 * MiB},
+    {"chunked 1 MiB, cap 1 MiB", "chunked_1MiB_cap_1MiB", Framing::chunked, int(MiB), MiB},
+    {"chunked 8 KB, cap 1 MiB", "chunked_8KB_cap_1MiB", Framing::chunked, 8 * 1024, MiB},
+    {"until close 1 MiB, cap 4 MiB", "until_close_1MiB_cap_4MiB", Framing::untilClose, int(MiB), 4 * MiB},
 };
 
 // One exchange in this process: prints how it ended, its time and the process's peak.
@@ -111,29 +126,25 @@ int main(int argc, char** argv)
             return 2;
     }
     const QString self = QString::fromLocal8Bit(argv[0]);
-    const std::optional<ProcessMeasurement> bare = bestOfProcessRuns(runs, self, {u"--one"_s, u"-1"_s});
+    const std::optional<ProcessMeasurement> bare = highestPeakOf(runs, self, {u"--one"_s, u"-1"_s});
     if (!bare) {
         std::fprintf(stderr, "the one-byte reply failed\n");
         return 1;
     }
     std::printf("%-30s peak %7.1f MiB\n", "one-byte reply", bare->peakMebibytes);
-    double highest = 0;
-    qint64 largestLimit = 0;
+    BenchGoals goals;
     for (int index = 0; index < int(std::size(cases)); ++index) {
         const Case& c = cases[index];
         const std::optional<ProcessMeasurement> measured
-            = bestOfProcessRuns(runs, self, {u"--one"_s, QString::number(index)});
+            = highestPeakOf(runs, self, {u"--one"_s, QString::number(index)});
         if (!measured) {
             std::printf("%-30s not refused at its cap\n", c.name);
             return 1;
         }
+        const double bound = bare->peakMebibytes + double(c.limit + TruneCappedReplyReader::bytesInFlight) / MiB;
         std::printf("%-30s peak %7.1f MiB in %6.0f ms (bare + cap + buffer %.1f MiB)\n", c.name,
-            measured->peakMebibytes, measured->milliseconds,
-            bare->peakMebibytes + double(c.limit + TruneCappedReplyReader::bytesInFlight) / MiB);
-        highest = std::max(highest, measured->peakMebibytes);
-        largestLimit = std::max(largestLimit, c.limit);
+            measured->peakMebibytes, measured->milliseconds, bound);
+        goals.atMost(c.goal, measured->peakMebibytes / bound, 1.0);
     }
-    const double anchor = bare->peakMebibytes + double(largestLimit + TruneCappedReplyReader::bytesInFlight) / MiB;
-    std::printf("anchor %.1f MiB, ours %.1f MiB, ratio %.2f\n", anchor, highest, highest / anchor);
-    return 0;
+    return goals.finish();
 }
