@@ -7,6 +7,7 @@
 #include "app/views/settings/IgnoredAppsCard.h"
 #include "app/views/settings/SettingsPreferencesCard.h"
 #include "kit/platform/TruneTrash.h"
+#include "kit/ui/TruneApplicationStyle.h"
 #include "kit/ui/TruneElidedLabel.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneLanguagePicker.h"
@@ -529,6 +530,8 @@ TEST_F(UpdateSettingsViewTest, ClearHistoryAsksFirstWithCancelAsTheDefault)
 // focus ring, and the default with it, to "Clear History", which Return then presses.
 TEST_F(UpdateSettingsViewTest, ClearHistoryConfirmationShowsWhereTheKeyboardIs)
 {
+    // Dialogs take the studio's colours from the application, as the program sets them at start.
+    truneApplyStudioApplicationStyle();
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         const QString lang = language.rawValue();
         SCOPED_TRACE(qPrintable(lang));
