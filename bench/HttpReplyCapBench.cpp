@@ -62,6 +62,21 @@ const Case cases[] = {
     {"until close 1 MiB, cap 4 MiB", "until_close_1MiB_cap_4MiB", Framing::untilClose, int(MiB), 4 * MiB},
 };
 
+enum class PostOutcome { answered, refused, failed };
+
+// Sends `request` and prints how the exchange ended, its time and the process's peak.
+PostOutcome postAndReport(const TruneHttpRequest& request)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto reply = TruneHttpExchange::post(request);
+    const bool refused = !reply && reply.error().errorCase == TruneHttpExchangeError::Case::replyTooLarge;
+    std::printf("%s after %lld ms\n", reply ? "answered" : (refused ? "refused" : "failed"),
+        static_cast<long long>(timer.elapsed()));
+    printOwnPeakMemory();
+    return reply ? PostOutcome::answered : (refused ? PostOutcome::refused : PostOutcome::failed);
+}
+
 // One exchange in this process: prints how it ended, its time and the process's peak.
 int runOne(int argc, char** argv, int caseIndex)
 {
@@ -82,17 +97,9 @@ int runOne(int argc, char** argv, int caseIndex)
     request.url = QUrl(server.url(u"/reply"_s));
     request.headers = {{"Content-Type", "text/plain"}};
     request.body = "payload";
-    QElapsedTimer timer;
-    timer.start();
-    const auto reply = TruneHttpExchange::post(request);
-    const bool refused = !reply && reply.error().errorCase == TruneHttpExchangeError::Case::replyTooLarge;
-    std::printf("%s after %lld ms\n", reply ? "answered" : (refused ? "refused" : "failed"),
-        static_cast<long long>(timer.elapsed()));
-    printOwnPeakMemory();
-    return (caseIndex < 0 ? reply.has_value() : refused) ? 0 : 1;
+    const PostOutcome outcome = postAndReport(request);
+    return outcome == (caseIndex < 0 ? PostOutcome::answered : PostOutcome::refused) ? 0 : 1;
 }
-
-} // namespace
 
 // One exchange with an outside server: prints how it ended and the process's peak.
 int runWithServer(int argc, char** argv)
@@ -102,15 +109,11 @@ int runWithServer(int argc, char** argv)
         .headers = {{"Content-Type", "text/plain"}},
         .body = "payload",
         .maxReplyBytes = std::atoll(argv[3])};
-    QElapsedTimer timer;
-    timer.start();
-    const auto reply = TruneHttpExchange::post(request);
-    const bool refused = !reply && reply.error().errorCase == TruneHttpExchangeError::Case::replyTooLarge;
-    std::printf("%s after %lld ms\n", reply ? "answered" : (refused ? "refused" : "failed"),
-        static_cast<long long>(timer.elapsed()));
-    printOwnPeakMemory();
+    postAndReport(request);
     return 0;
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
