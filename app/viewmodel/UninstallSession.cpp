@@ -67,6 +67,20 @@ QSet<QString> installedBundleIDs(const std::vector<InstalledAppRecord>& apps)
     return ids;
 }
 
+// The names of the installed apps other than `target`: neither its bundle nor sharing its identifier.
+QStringList otherInstalledNames(const std::vector<InstalledAppRecord>& apps, const InstalledAppRecord& target)
+{
+    const QString targetID = target.bundleID.trimmed();
+    QStringList names;
+    for (const InstalledAppRecord& app : apps) {
+        const bool sameApp = app.id() == target.id() || app.path == target.path
+            || (!targetID.isEmpty() && app.bundleID.trimmed().compare(targetID, Qt::CaseInsensitive) == 0);
+        if (!sameApp)
+            names.append(app.name);
+    }
+    return names;
+}
+
 struct InspectionResult {
     std::vector<LeftoverFileItem> leftovers;
     std::optional<qint64> measuredSize;
@@ -101,9 +115,11 @@ void UninstallSession::inspect(const InstalledAppRecord& app, bool switchToTab)
         this,
         [name = app.name, bundleID = app.bundleID, path = app.path, measure, libraryRoot = m_environment.libraryRoot,
             locale = m_environment.locale, measureSize = m_environment.measureSize,
-            installedIDs = installedBundleIDs(m_host.studioState().installedApps)] {
+            installedIDs = installedBundleIDs(m_host.studioState().installedApps),
+            installedNames = otherInstalledNames(m_host.studioState().installedApps, app)] {
             InspectionResult result;
-            result.leftovers = AppLeftoverScanner::scanLeftovers(name, bundleID, libraryRoot, locale, installedIDs);
+            result.leftovers
+                = AppLeftoverScanner::scanLeftovers(name, bundleID, libraryRoot, locale, installedIDs, installedNames);
             // A size that cannot be measured stays unknown; the leftovers are offered all the same.
             if (measure)
                 result.measuredSize = resultOrFailure([&] { return std::optional(measureSize(path)); },

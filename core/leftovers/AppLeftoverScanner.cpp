@@ -230,13 +230,17 @@ std::vector<EntryMatcher> otherAppMatchers(const QString& ownID, const QSet<QStr
 }
 
 // Whether another installed app could own what the app's name alone finds: that app's identifier
-// holds the name ("Google" in "com.google.Chrome"), as a maker's folder named like the app would.
-bool nameHeldByAnother(const QString& appName, const std::vector<EntryMatcher>& otherApps)
+// or name holds the name ("Google" in "com.google.Chrome", "Acme" in "Acme Studio"), as a maker's
+// folder named like the app would.
+bool nameHeldByAnother(
+    const QString& appName, const std::vector<EntryMatcher>& otherApps, const QStringList& otherNames)
 {
     const std::u32string name = normalizeIdentifier(appName);
-    return !name.empty() && std::ranges::any_of(otherApps, [&](const EntryMatcher& other) {
-        return normalizeIdentifier(other.identifier()).find(name) != std::u32string::npos;
-    });
+    const auto holdsName
+        = [&](const QString& text) { return normalizeIdentifier(text).find(name) != std::u32string::npos; };
+    return !name.empty()
+        && (std::ranges::any_of(otherApps, holdsName, &EntryMatcher::identifier)
+            || std::ranges::any_of(otherNames, holdsName));
 }
 
 QString standardizedPath(const QString& path)
@@ -305,12 +309,12 @@ struct ScanFolder {
 class LeftoverSearch {
 public:
     LeftoverSearch(const QString& appName, const QString& bundleID, const QString& libraryRootURL,
-        const QSet<QString>& otherInstalledBundleIDs = {})
+        const QSet<QString>& otherInstalledBundleIDs = {}, const QStringList& otherInstalledNames = {})
         : m_name(withoutAppSuffix(appName).trimmed())
         , m_id(key(bundleID))
         , m_matcher(m_name, m_id)
         , m_otherApps(otherAppMatchers(m_id, otherInstalledBundleIDs))
-        , m_nameHeldByAnother(nameHeldByAnother(m_name, m_otherApps))
+        , m_nameHeldByAnother(nameHeldByAnother(m_name, m_otherApps, otherInstalledNames))
     {
         // Apps of the system and this program itself are never scanned.
         if (isProtectedTarget(m_name, m_id))
@@ -473,9 +477,10 @@ bool matchesEntry(const QString& entryName, const QString& appName, const QStrin
 }
 
 std::vector<LeftoverFileItem> scanLeftovers(const QString& appName, const QString& bundleID,
-    const QString& libraryRootURL, const QLocale& locale, const QSet<QString>& otherInstalledBundleIDs)
+    const QString& libraryRootURL, const QLocale& locale, const QSet<QString>& otherInstalledBundleIDs,
+    const QStringList& otherInstalledNames)
 {
-    const LeftoverSearch search(appName, bundleID, libraryRootURL, otherInstalledBundleIDs);
+    const LeftoverSearch search(appName, bundleID, libraryRootURL, otherInstalledBundleIDs, otherInstalledNames);
     std::vector<LeftoverFileItem> items;
     QSet<QString> seenPaths;
     for (const ScanFolder& folder : search.folders()) {
