@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <stop_token>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,9 @@ using namespace Qt::StringLiterals;
 namespace AppLeftoverScanner {
 
 namespace {
+
+// Library entries looked at between two looks at a scan's stop token.
+constexpr int kEntriesBetweenStopChecks = 256;
 
 // English in every language, unlike the other refusals.
 const QString kProtectedMessage = QStringLiteral("Protected system file cannot be removed.");
@@ -478,13 +482,19 @@ bool matchesEntry(const QString& entryName, const QString& appName, const QStrin
 
 std::vector<LeftoverFileItem> scanLeftovers(const QString& appName, const QString& bundleID,
     const QString& libraryRootURL, const QLocale& locale, const QSet<QString>& otherInstalledBundleIDs,
-    const QStringList& otherInstalledNames)
+    const QStringList& otherInstalledNames, std::stop_token stop)
 {
     const LeftoverSearch search(appName, bundleID, libraryRootURL, otherInstalledBundleIDs, otherInstalledNames);
     std::vector<LeftoverFileItem> items;
     QSet<QString> seenPaths;
+    int entriesSinceStopCheck = 0;
     for (const ScanFolder& folder : search.folders()) {
         for (const QString& child : childNames(folder.resolved)) {
+            if (++entriesSinceStopCheck == kEntriesBetweenStopChecks) {
+                entriesSinceStopCheck = 0;
+                if (stop.stop_requested())
+                    return {};
+            }
             const EntryMatch found = search.foundMatch(child);
             if (found == EntryMatch::none)
                 continue;
@@ -493,8 +503,10 @@ std::vector<LeftoverFileItem> scanLeftovers(const QString& appName, const QStrin
                 continue;
             seenPaths.insert(path);
             // Found by the name alone, it may be another product's: the user ticks it if it is theirs.
-            items.emplace_back(std::nullopt, path, folder.category, FastDirectorySizeReader::allocatedSize(path, true),
-                found == EntryMatch::byIdentifier);
+            items.emplace_back(std::nullopt, path, folder.category,
+                FastDirectorySizeReader::allocatedSize(path, true, stop), found == EntryMatch::byIdentifier);
+            if (stop.stop_requested())
+                return {};
         }
     }
 

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <stop_token>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -333,6 +334,26 @@ TEST_F(AppLeftoverScannerTest, NameOnlyMatchesAnotherInstalledAppsNameHoldsAreNo
         for (const LeftoverFileItem& item : items)
             EXPECT_EQ(item.isSelected, item.path == byIdentifier) << item.path.toStdString();
     }
+}
+
+TEST_F(AppLeftoverScannerTest, StoppedScanEndsEarlyFindingNothing)
+{
+    // Many entries around the app's, and many files inside its folder.
+    for (int index = 0; index < 600; ++index) {
+        writeFile(library(u"Caches/com.example.unrelated%1"_s.arg(index)), "x");
+        writeFile(library(u"Application Support/Foo Bar/file-%1"_s.arg(index)), "x");
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    EXPECT_TRUE(
+        scanLeftovers(u"Foo Bar"_s, u"com.example.foobar"_s, library(), kEnglish, {}, {}, stopped.get_token()).empty());
+    // The stopped scan left no partial size behind: a full scan measures the whole folder.
+    const std::vector<LeftoverFileItem> items = scanFooBar();
+    const auto folder = std::ranges::find(items, library(u"Application Support/Foo Bar"_s), &LeftoverFileItem::path);
+    ASSERT_NE(folder, items.end());
+    EXPECT_EQ(
+        folder->sizeBytes, FastDirectorySizeReader::allocatedSize(library(u"Application Support/Foo Bar"_s), false));
 }
 
 TEST_F(AppLeftoverScannerTest, LargerItemsComeFirstAndEqualSizesByPathIgnoringCase)
