@@ -164,7 +164,9 @@ int main(int argc, char** argv)
         .configFolder = UpdateConfigStore::defaultDirectoryURL(),
         .logger = &logger,
         .now = [] { return QDateTime::currentDateTimeUtc(); },
-        .measureSize = [](const QString& path) { return FastDirectorySizeReader::allocatedSize(path, true); },
+        .measureSize
+        = [](const QString& path,
+              std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
         .locale = QLocale(QLocale::English),
         .openUrl = [](const QUrl&) { return false; },
     };

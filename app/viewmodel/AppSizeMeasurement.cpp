@@ -14,9 +14,11 @@ namespace {
 // The measurements in flight and those finished but not yet taken by the coordinator.
 class MeasurementWindow final {
 public:
-    MeasurementWindow(QThreadPool& pool, const std::function<qint64(const QString&)>& measure)
+    MeasurementWindow(
+        QThreadPool& pool, const std::function<qint64(const QString&, std::stop_token)>& measure, std::stop_token stop)
         : m_pool(pool)
         , m_measure(measure)
+        , m_stop(std::move(stop))
     {
     }
 
@@ -36,7 +38,7 @@ public:
         m_pool.start([this, target] {
             // What cannot be measured counts 0, a measurement that throws too.
             const qint64 size = resultOrFailure(
-                [&] { return m_measure(target.path); }, [](const std::exception&) { return qint64(0); });
+                [&] { return m_measure(target.path, m_stop); }, [](const std::exception&) { return qint64(0); });
             // Notified under the lock: once the lock is released the window may be gone.
             std::lock_guard lock(m_mutex);
             m_finished.push_back({.id = target.id, .sizeBytes = size});
@@ -59,7 +61,8 @@ public:
 
 private:
     QThreadPool& m_pool;
-    const std::function<qint64(const QString&)>& m_measure;
+    const std::function<qint64(const QString&, std::stop_token)>& m_measure;
+    const std::stop_token m_stop;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<AppSizeMeasurement> m_finished;
@@ -69,7 +72,7 @@ private:
 } // namespace
 
 void measureBundleSizesInBatches(const std::vector<AppSizeTarget>& targets, const BundleSizeBatchOptions& options,
-    const std::function<qint64(const QString& path)>& measure,
+    const std::function<qint64(const QString& path, std::stop_token stop)>& measure,
     const std::function<void(std::vector<AppSizeMeasurement>)>& onBatch, QThreadPool& pool, std::stop_token stop)
 {
     if (targets.empty())
@@ -77,7 +80,7 @@ void measureBundleSizesInBatches(const std::vector<AppSizeTarget>& targets, cons
     const size_t concurrency = static_cast<size_t>(std::max(1, options.maxConcurrency));
     const size_t batchSize = static_cast<size_t>(std::max(1, options.batchSize));
 
-    MeasurementWindow window(pool, measure);
+    MeasurementWindow window(pool, measure, stop);
     size_t next = 0;
     for (; next < std::min(targets.size(), concurrency); ++next)
         window.start(targets[next]);

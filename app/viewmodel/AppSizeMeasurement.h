@@ -32,7 +32,7 @@ struct BundleSizeBatchOptions {
 // hands the results to `onBatch` in completion order, batchSize at a time (the rest at the end).
 // Blocks until every measurement it started has ended, calling `onBatch` on the calling thread.
 // Once `stop` is requested nothing more is started or handed over; results held back are
-// dropped.
+// dropped. Each measurement is handed `stop` too, so that one running ends early.
 void measureBundleSizesInBatches(const std::vector<AppSizeTarget>& targets, const BundleSizeBatchOptions& options,
-    const std::function<qint64(const QString& path)>& measure,
+    const std::function<qint64(const QString& path, std::stop_token stop)>& measure,
     const std::function<void(std::vector<AppSizeMeasurement>)>& onBatch, QThreadPool& pool, std::stop_token stop = {});

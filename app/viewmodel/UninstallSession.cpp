@@ -67,6 +67,20 @@ QSet<QString> installedBundleIDs(const std::vector<InstalledAppRecord>& apps)
     return ids;
 }
 
+// The names of the installed apps other than `target`: neither its bundle nor sharing its identifier.
+QStringList otherInstalledNames(const std::vector<InstalledAppRecord>& apps, const InstalledAppRecord& target)
+{
+    const QString targetID = target.bundleID.trimmed();
+    QStringList names;
+    for (const InstalledAppRecord& app : apps) {
+        const bool sameApp = app.id() == target.id() || app.path == target.path
+            || (!targetID.isEmpty() && app.bundleID.trimmed().compare(targetID, Qt::CaseInsensitive) == 0);
+        if (!sameApp)
+            names.append(app.name);
+    }
+    return names;
+}
+
 struct InspectionResult {
     std::vector<LeftoverFileItem> leftovers;
     std::optional<qint64> measuredSize;
@@ -78,6 +92,12 @@ UninstallSession::UninstallSession(Host& host, const UpdateStudioEnvironment& en
     : m_host(host)
     , m_environment(environment)
 {
+}
+
+UninstallSession::~UninstallSession()
+{
+    m_inspectionStop.request_stop();
+    m_sessionEnd.request_stop();
 }
 
 QString UninstallSession::t(const QString& en, const QString& tr) const
@@ -96,17 +116,22 @@ void UninstallSession::inspect(const InstalledAppRecord& app, bool switchToTab)
     m_host.sessionChanged();
 
     const quint64 generation = ++m_generation;
+    m_inspectionStop.request_stop();
+    m_inspectionStop = std::stop_source();
     const bool measure = app.sizeBytes == 0;
     runFileWork<InspectionResult>(
         this,
         [name = app.name, bundleID = app.bundleID, path = app.path, measure, libraryRoot = m_environment.libraryRoot,
             locale = m_environment.locale, measureSize = m_environment.measureSize,
-            installedIDs = installedBundleIDs(m_host.studioState().installedApps)] {
+            installedIDs = installedBundleIDs(m_host.studioState().installedApps),
+            installedNames = otherInstalledNames(m_host.studioState().installedApps, app),
+            walkStop = m_inspectionStop.get_token(), measureStop = m_sessionEnd.get_token()] {
             InspectionResult result;
-            result.leftovers = AppLeftoverScanner::scanLeftovers(name, bundleID, libraryRoot, locale, installedIDs);
+            result.leftovers = AppLeftoverScanner::scanLeftovers(
+                name, bundleID, libraryRoot, locale, installedIDs, installedNames, walkStop);
             // A size that cannot be measured stays unknown; the leftovers are offered all the same.
             if (measure)
-                result.measuredSize = resultOrFailure([&] { return std::optional(measureSize(path)); },
+                result.measuredSize = resultOrFailure([&] { return std::optional(measureSize(path, measureStop)); },
                     [](const std::exception&) { return std::optional<qint64>(); });
             return result;
         },
@@ -137,6 +162,7 @@ void UninstallSession::applyInspection(quint64 generation, const QString& target
 void UninstallSession::abandonInspection()
 {
     ++m_generation;
+    m_inspectionStop.request_stop();
     m_isScanning = false;
 }
 

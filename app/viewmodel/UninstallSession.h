@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 struct TrashRemovalReport;
@@ -49,6 +50,8 @@ public:
     };
 
     UninstallSession(Host& host, const UpdateStudioEnvironment& environment);
+    // Stops the scan and measurement still running, so that their worker is free at once.
+    ~UninstallSession() override;
 
     const std::optional<InstalledAppRecord>& target() const { return m_target; }
     const std::vector<LeftoverFileItem>& leftovers() const { return m_leftovers; }
@@ -111,5 +114,9 @@ private:
     bool m_includesBundle = true;
     bool m_isMoving = false;
     quint64 m_generation = 0;
+    // The leftover walk stops once its result no longer belongs to what is shown; the target's
+    // measurement, whose size is the app's whatever is shown, only when the session ends.
+    std::stop_source m_inspectionStop;
+    std::stop_source m_sessionEnd;
     std::vector<OwnTrashedBundle> m_ownTrashedBundles;
 };

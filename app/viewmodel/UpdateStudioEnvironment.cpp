@@ -19,7 +19,9 @@ UpdateStudioEnvironment UpdateStudioEnvironment::real()
         .configFolder = UpdateConfigStore::defaultDirectoryURL(),
         .logger = &TruneAppLogger::shared(u"TruneUpdate"_s),
         .now = [] { return QDateTime::currentDateTimeUtc(); },
-        .measureSize = [](const QString& path) { return FastDirectorySizeReader::allocatedSize(path, true); },
+        .measureSize
+        = [](const QString& path,
+              std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
         .locale = QLocale(),
         .openUrl = [](const QUrl& url) { return TruneDesktopServices::openUrl(url); },
     };

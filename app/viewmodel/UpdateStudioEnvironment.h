@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 class TruneAppLogger;
 
@@ -23,8 +24,9 @@ struct UpdateStudioEnvironment {
     std::function<QDateTime()> now;
     // Measures spans such as a toast's time on screen: unlike `now`, never set back or forward.
     std::function<std::chrono::steady_clock::time_point()> steadyNow = [] { return std::chrono::steady_clock::now(); };
-    // The allocated size of a bundle; called on worker threads, several at once.
-    std::function<qint64(const QString& path)> measureSize;
+    // The allocated size of a bundle; called on worker threads, several at once. Once `stop` is
+    // requested it may end early with a partial figure, which is then not used.
+    std::function<qint64(const QString& path, std::stop_token stop)> measureSize;
     QLocale locale; // orders names for the user
     // Hands a link to the desktop and waits for its answer (whether it showed it); called on
     // worker threads.

@@ -434,10 +434,13 @@ void UpdateStudioViewModel::startAppScan(std::shared_future<bool> includePrerele
         std::optional<std::vector<InstalledAppRecord>> scanned = resultOrFailure(
             [&] {
                 return std::optional(InstalledAppScanner::scanInstalledApps(
-                    folders, false, kMaxBundlesScannedAtOnce, locale, toFeedCheck));
+                    folders, false, kMaxBundlesScannedAtOnce, locale, toFeedCheck, stop));
             },
             [](const std::exception&) { return std::optional<std::vector<InstalledAppRecord>>(); });
         feedApps->close();
+        // A stopped scan found nothing worth showing: a newer pass or the program's end stopped it.
+        if (stop.stop_requested())
+            return;
         // A scan that failed leaves the list as it was and the pass goes on with it.
         if (!scanned) {
             deliver(self, generation,

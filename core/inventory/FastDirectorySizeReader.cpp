@@ -15,7 +15,9 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FastDirectorySizeReader {
@@ -28,6 +30,9 @@ constexpr qsizetype kMaximumCacheEntries = 4096;
 // Never follow a link, never leak the descriptor into a child process, never block on a
 // hostile special file that took a directory's place.
 constexpr int kDirectoryOpenFlags = O_RDONLY | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+// Entries read between two looks at the stop token: rare enough to cost nothing, frequent enough
+// that a stopped walk of a huge tree ends at once.
+constexpr int kEntriesBetweenStopChecks = 256;
 
 struct ModTimeSignature {
     qint64 seconds = 0;
@@ -185,15 +190,41 @@ bool isUnsupportedListingError(int error)
     return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// Looks at the stop token once every kEntriesBetweenStopChecks entries.
+class StopCheck {
+public:
+    explicit StopCheck(std::stop_token stop)
+        : m_stop(std::move(stop))
+    {
+    }
+
+    bool stoppedAfterEntry()
+    {
+        if (++m_entries < kEntriesBetweenStopChecks)
+            return false;
+        m_entries = 0;
+        return m_stop.stop_requested();
+    }
+
+    bool stopped() const { return m_stop.stop_requested(); }
+
+private:
+    std::stop_token m_stop;
+    int m_entries = 0;
+};
+
 // Reads one directory and, recursively, its subdirectories. Returns false only when the root's
 // listing turns out to be unsupported; errors below the root end that directory's listing and
-// keep what was counted, and subdirectories that cannot be opened are skipped.
-bool walkDirectory(DIR* directory, int depth, qint64& totalBytes)
+// keep what was counted, and subdirectories that cannot be opened are skipped. Once stopped it
+// reads no more and keeps what was counted.
+bool walkDirectory(DIR* directory, int depth, qint64& totalBytes, StopCheck& stop)
 {
     const int directoryFd = dirfd(directory);
     std::vector<std::string> subdirectories;
     bool readEntries = false;
     for (;;) {
+        if (stop.stoppedAfterEntry())
+            return true;
         errno = 0;
         const dirent* entry = readdir(directory);
         if (entry) {
@@ -214,14 +245,16 @@ bool walkDirectory(DIR* directory, int depth, qint64& totalBytes)
         return true;
     // Subdirectories are opened after the listing, so one descriptor per level is open at a time.
     for (const std::string& name : subdirectories) {
+        if (stop.stopped())
+            return true;
         if (auto child = openDirectory(directoryFd, name.c_str()))
-            walkDirectory(child->get(), depth + 1, totalBytes);
+            walkDirectory(child->get(), depth + 1, totalBytes, stop);
     }
     return true;
 }
 
 // The tree size through the descriptor walk; empty when the fallback has to be used.
-std::optional<qint64> fastDirectoryAllocatedSize(const QByteArray& encodedPath)
+std::optional<qint64> fastDirectoryAllocatedSize(const QByteArray& encodedPath, StopCheck& stop)
 {
     auto root = openDirectory(AT_FDCWD, encodedPath.constData());
     if (!root) {
@@ -230,7 +263,7 @@ std::optional<qint64> fastDirectoryAllocatedSize(const QByteArray& encodedPath)
         return std::nullopt;
     }
     qint64 totalBytes = 0;
-    if (!walkDirectory(root->get(), 0, totalBytes))
+    if (!walkDirectory(root->get(), 0, totalBytes, stop))
         return std::nullopt;
     return totalBytes;
 }
@@ -238,7 +271,7 @@ std::optional<qint64> fastDirectoryAllocatedSize(const QByteArray& encodedPath)
 // A plain enumeration for the cases the descriptor walk cannot take, such as a directory that
 // turned into something else between the first look and the open. Unreadable items are passed
 // over.
-qint64 fallbackAllocatedSize(const QString& path)
+qint64 fallbackAllocatedSize(const QString& path, StopCheck& stop)
 {
     struct stat info { };
     if (lstat(QFile::encodeName(path).constData(), &info) == 0) {
@@ -250,7 +283,7 @@ qint64 fallbackAllocatedSize(const QString& path)
     qint64 totalBytes = 0;
     // Without FollowSymlinks the iterator does not descend into linked directories.
     QDirIterator items(path, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (items.hasNext()) {
+    while (items.hasNext() && !stop.stoppedAfterEntry()) {
         struct stat item { };
         if (lstat(QFile::encodeName(items.next()).constData(), &item) == 0 && S_ISREG(item.st_mode))
             addSaturating(totalBytes, allocatedBytes(item));
@@ -258,14 +291,14 @@ qint64 fallbackAllocatedSize(const QString& path)
     return totalBytes;
 }
 
-qint64 measure(const QString& path, const QByteArray& encodedPath, const struct stat& info)
+qint64 measure(const QString& path, const QByteArray& encodedPath, const struct stat& info, StopCheck& stop)
 {
     if (S_ISREG(info.st_mode))
         return allocatedBytes(info);
     if (S_ISDIR(info.st_mode)) {
-        if (const auto size = fastDirectoryAllocatedSize(encodedPath))
+        if (const auto size = fastDirectoryAllocatedSize(encodedPath, stop))
             return *size;
-        return fallbackAllocatedSize(path);
+        return fallbackAllocatedSize(path, stop);
     }
     return 0; // devices, pipes and sockets occupy no data blocks of their own
 }
@@ -282,7 +315,7 @@ qint64 fileAllocatedBytes(qint64 blocks, qint64 logicalSize)
     return bytes;
 }
 
-qint64 allocatedSize(const QString& path, bool useCache)
+qint64 allocatedSize(const QString& path, bool useCache, std::stop_token stop)
 {
     const QString canonical = canonicalPath(path);
     if (canonical.isEmpty())
@@ -297,8 +330,10 @@ qint64 allocatedSize(const QString& path, bool useCache)
         if (const auto cached = cache.lookup(canonical, signature))
             return *cached;
     }
-    const qint64 size = measure(canonical, encodedPath, info);
-    if (useCache)
+    StopCheck check(std::move(stop));
+    const qint64 size = measure(canonical, encodedPath, info, check);
+    // A stopped walk counted only part of the tree: that figure must never be served again.
+    if (useCache && !check.stopped())
         cache.store(canonical, signature, size);
     return size;
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <stop_token>
 
 // Measures how much disk space a file or a directory tree occupies: allocated bytes, not logical
 // length, fast enough to run over every installed application on each refresh.
@@ -20,8 +21,9 @@ namespace FastDirectorySizeReader {
 
 // The allocated size of the file or tree at `path`, taken from the cache when `useCache` is true
 // and the cached entry is still valid; 0 when nothing can be measured. With `useCache` every
-// measured result, 0 included, is stored.
-qint64 allocatedSize(const QString& path, bool useCache);
+// measured result, 0 included, is stored. Once `stop` is requested the walk ends within a few
+// hundred entries and returns what it counted so far, which is never stored.
+qint64 allocatedSize(const QString& path, bool useCache, std::stop_token stop = {});
 
 // The cached size of `path` if the entry matches the path's current modification times; never
 // measures. Empty for an empty or missing path and for a symbolic link.

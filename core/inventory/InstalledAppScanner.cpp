@@ -16,12 +16,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <stop_token>
 
 namespace InstalledAppScanner {
 
 namespace {
 
 constexpr QDir::Filters kVisibleEntries = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+// Folder entries looked at between two looks at a walk's stop token.
+constexpr int kEntriesBetweenStopChecks = 256;
 
 bool hasAppExtension(const QFileInfo& entry)
 {
@@ -79,14 +82,16 @@ std::optional<QDateTime> modificationDate(const QString& bundlePath)
 
 // Inspects every bundle on a private pool of at most `limit` threads. Each record is kept in the
 // slot of its bundle, so the result follows discovery order whatever order the inspections end in.
-std::vector<std::optional<InstalledAppRecord>> inspectConcurrently(
-    const QStringList& bundles, bool includeSizes, int limit, const InspectionObserver& observer)
+std::vector<std::optional<InstalledAppRecord>> inspectConcurrently(const QStringList& bundles, bool includeSizes,
+    int limit, const InspectionObserver& observer, const std::stop_token& stop)
 {
     std::vector<std::optional<InstalledAppRecord>> records(static_cast<std::size_t>(bundles.size()));
     QThreadPool pool;
     pool.setMaxThreadCount(static_cast<int>(std::min<qsizetype>(limit, bundles.size())));
     for (qsizetype index = 0; index < bundles.size(); ++index) {
         pool.start([&, index] {
+            if (stop.stop_requested())
+                return;
             const QString& bundle = bundles[index];
             if (observer.started)
                 observer.started(bundle);
@@ -104,13 +109,22 @@ std::vector<std::optional<InstalledAppRecord>> inspectConcurrently(
 
 } // namespace
 
-QStringList discoverAppBundlePaths(const QStringList& folders)
+QStringList discoverAppBundlePaths(const QStringList& folders, std::stop_token stop)
 {
     QStringList bundles;
+    int entriesSinceStopCheck = 0;
+    const auto stoppedAfterEntry = [&] {
+        if (++entriesSinceStopCheck < kEntriesBetweenStopChecks)
+            return false;
+        entriesSinceStopCheck = 0;
+        return stop.stop_requested();
+    };
     for (const QString& folder : folders) {
         if (!QFileInfo::exists(folder))
             continue;
         for (const QFileInfo& entry : visibleEntries(folder)) {
+            if (stoppedAfterEntry())
+                return {};
             if (hasAppExtension(entry)) {
                 bundles.append(entry.filePath());
                 continue;
@@ -118,6 +132,8 @@ QStringList discoverAppBundlePaths(const QStringList& folders)
             if (!entry.isDir() || entry.isSymLink())
                 continue;
             for (const QFileInfo& child : visibleEntries(entry.filePath())) {
+                if (stoppedAfterEntry())
+                    return {};
                 if (hasAppExtension(child))
                     bundles.append(child.filePath());
             }
@@ -132,16 +148,16 @@ QStringList defaultSearchDirectories()
 }
 
 std::vector<InstalledAppRecord> scanInstalledApps(const QStringList& folders, bool includeSizes, int maxConcurrency,
-    const QLocale& locale, const InspectionObserver& observer)
+    const QLocale& locale, const InspectionObserver& observer, std::stop_token stop)
 {
-    const QStringList bundles = discoverAppBundlePaths(folders);
+    const QStringList bundles = discoverAppBundlePaths(folders, stop);
     if (bundles.isEmpty())
         return {};
     std::vector<InstalledAppRecord> records;
     records.reserve(static_cast<std::size_t>(bundles.size()));
     QSet<QString> seenPaths;
     for (std::optional<InstalledAppRecord>& record :
-        inspectConcurrently(bundles, includeSizes, std::max(1, maxConcurrency), observer)) {
+        inspectConcurrently(bundles, includeSizes, std::max(1, maxConcurrency), observer, stop)) {
         if (!record)
             continue;
         const QString path = standardizedPath(record->path);
@@ -150,6 +166,8 @@ std::vector<InstalledAppRecord> scanInstalledApps(const QStringList& folders, bo
         seenPaths.insert(path);
         records.push_back(std::move(*record));
     }
+    if (stop.stop_requested())
+        return {};
     const LocalizedNameComparison names(locale);
     truneStableSort(
         records.begin(), records.end(), [&](const InstalledAppRecord& left, const InstalledAppRecord& right) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // Builds the inventory of installed applications: finds .app bundles in a list of folders, reads
@@ -34,13 +35,15 @@ struct InspectionObserver {
 // The bundles found at the top level of `folders` and one level down (hidden entries and folders
 // that are symbolic links are not searched), each inspected once, at most max(1, maxConcurrency)
 // at a time, starting in the order found. Ordered by name under `locale`, case ignored; apps
-// whose names compare the same keep the order in which they were found.
+// whose names compare the same keep the order in which they were found. Once `stop` is requested
+// no further bundle is inspected and the scan ends with nothing.
 std::vector<InstalledAppRecord> scanInstalledApps(const QStringList& folders, bool includeSizes, int maxConcurrency,
-    const QLocale& locale = QLocale(), const InspectionObserver& observer = {});
+    const QLocale& locale = QLocale(), const InspectionObserver& observer = {}, std::stop_token stop = {});
 
 // The .app bundles at the top level of `folders` and one level down, in the order found (hidden
-// entries and folders that are symbolic links are not searched): where the inventory looks.
-QStringList discoverAppBundlePaths(const QStringList& folders);
+// entries and folders that are symbolic links are not searched): where the inventory looks. Once
+// `stop` is requested the walk ends within a few hundred entries and finds nothing.
+QStringList discoverAppBundlePaths(const QStringList& folders, std::stop_token stop = {});
 
 // The record of the bundle at `bundlePath` (a relative path is taken from the current folder;
 // "." and ".." are removed, symbolic links are kept); nullopt unless it is a directory whose name

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <stop_token>
 #include <string>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,9 @@ using namespace Qt::StringLiterals;
 namespace AppLeftoverScanner {
 
 namespace {
+
+// Library entries looked at between two looks at a scan's stop token.
+constexpr int kEntriesBetweenStopChecks = 256;
 
 // English in every language, unlike the other refusals.
 const QString kProtectedMessage = QStringLiteral("Protected system file cannot be removed.");
@@ -230,13 +234,17 @@ std::vector<EntryMatcher> otherAppMatchers(const QString& ownID, const QSet<QStr
 }
 
 // Whether another installed app could own what the app's name alone finds: that app's identifier
-// holds the name ("Google" in "com.google.Chrome"), as a maker's folder named like the app would.
-bool nameHeldByAnother(const QString& appName, const std::vector<EntryMatcher>& otherApps)
+// or name holds the name ("Google" in "com.google.Chrome", "Acme" in "Acme Studio"), as a maker's
+// folder named like the app would.
+bool nameHeldByAnother(
+    const QString& appName, const std::vector<EntryMatcher>& otherApps, const QStringList& otherNames)
 {
     const std::u32string name = normalizeIdentifier(appName);
-    return !name.empty() && std::ranges::any_of(otherApps, [&](const EntryMatcher& other) {
-        return normalizeIdentifier(other.identifier()).find(name) != std::u32string::npos;
-    });
+    const auto holdsName
+        = [&](const QString& text) { return normalizeIdentifier(text).find(name) != std::u32string::npos; };
+    return !name.empty()
+        && (std::ranges::any_of(otherApps, holdsName, &EntryMatcher::identifier)
+            || std::ranges::any_of(otherNames, holdsName));
 }
 
 QString standardizedPath(const QString& path)
@@ -305,12 +313,12 @@ struct ScanFolder {
 class LeftoverSearch {
 public:
     LeftoverSearch(const QString& appName, const QString& bundleID, const QString& libraryRootURL,
-        const QSet<QString>& otherInstalledBundleIDs = {})
+        const QSet<QString>& otherInstalledBundleIDs = {}, const QStringList& otherInstalledNames = {})
         : m_name(withoutAppSuffix(appName).trimmed())
         , m_id(key(bundleID))
         , m_matcher(m_name, m_id)
         , m_otherApps(otherAppMatchers(m_id, otherInstalledBundleIDs))
-        , m_nameHeldByAnother(nameHeldByAnother(m_name, m_otherApps))
+        , m_nameHeldByAnother(nameHeldByAnother(m_name, m_otherApps, otherInstalledNames))
     {
         // Apps of the system and this program itself are never scanned.
         if (isProtectedTarget(m_name, m_id))
@@ -473,13 +481,20 @@ bool matchesEntry(const QString& entryName, const QString& appName, const QStrin
 }
 
 std::vector<LeftoverFileItem> scanLeftovers(const QString& appName, const QString& bundleID,
-    const QString& libraryRootURL, const QLocale& locale, const QSet<QString>& otherInstalledBundleIDs)
+    const QString& libraryRootURL, const QLocale& locale, const QSet<QString>& otherInstalledBundleIDs,
+    const QStringList& otherInstalledNames, std::stop_token stop)
 {
-    const LeftoverSearch search(appName, bundleID, libraryRootURL, otherInstalledBundleIDs);
+    const LeftoverSearch search(appName, bundleID, libraryRootURL, otherInstalledBundleIDs, otherInstalledNames);
     std::vector<LeftoverFileItem> items;
     QSet<QString> seenPaths;
+    int entriesSinceStopCheck = 0;
     for (const ScanFolder& folder : search.folders()) {
         for (const QString& child : childNames(folder.resolved)) {
+            if (++entriesSinceStopCheck == kEntriesBetweenStopChecks) {
+                entriesSinceStopCheck = 0;
+                if (stop.stop_requested())
+                    return {};
+            }
             const EntryMatch found = search.foundMatch(child);
             if (found == EntryMatch::none)
                 continue;
@@ -488,8 +503,10 @@ std::vector<LeftoverFileItem> scanLeftovers(const QString& appName, const QStrin
                 continue;
             seenPaths.insert(path);
             // Found by the name alone, it may be another product's: the user ticks it if it is theirs.
-            items.emplace_back(std::nullopt, path, folder.category, FastDirectorySizeReader::allocatedSize(path, true),
-                found == EntryMatch::byIdentifier);
+            items.emplace_back(std::nullopt, path, folder.category,
+                FastDirectorySizeReader::allocatedSize(path, true, stop), found == EntryMatch::byIdentifier);
+            if (stop.stop_requested())
+                return {};
         }
     }
 

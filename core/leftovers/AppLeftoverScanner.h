@@ -8,9 +8,11 @@
 #include <QLocale>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 // Finds the files and folders an application left in the user's Library (preferences, caches,
@@ -37,12 +39,14 @@ const std::vector<ScanLocation>& scanLocations();
 // the app's identifier starts selected, one found by its name alone does not. An entry that
 // belongs to another installed app by that app's identifier (`otherInstalledBundleIDs`) is not
 // offered, and neither is an entry found by the app's name alone when another installed app's
-// identifier holds that name (its maker's folder may hold that app's data). Larger items first; equal sizes by path
+// identifier or name (`otherInstalledNames`, the app itself not among them) holds that name: its
+// maker's folder may hold that app's data. Larger items first; equal sizes by path
 // under `locale`, case ignored. Apps of the system and this program itself are never scanned: their result is empty. A
 // scanned folder that leads out of the home folder (a link to another place) is not listed.
+// Once `stop` is requested the scan ends within a few hundred entries and finds nothing.
 std::vector<LeftoverFileItem> scanLeftovers(const QString& appName, const QString& bundleID,
-    const QString& libraryRootURL, const QLocale& locale = QLocale(),
-    const QSet<QString>& otherInstalledBundleIDs = {});
+    const QString& libraryRootURL, const QLocale& locale = QLocale(), const QSet<QString>& otherInstalledBundleIDs = {},
+    const QStringList& otherInstalledNames = {}, std::stop_token stop = {});
 
 // Whether the program refuses to touch an entry of this name (or an app of this bundle
 // identifier or name): system names, system prefixes, this program's own identifier.

@@ -88,15 +88,15 @@ std::vector<TrashLeftoverAlert> TrashAppWatcher::checkForNewTrashedApps()
     std::ranges::sort(arrived);
 
     std::vector<TrashLeftoverAlert> alerts;
-    std::optional<QSet<QString>> installedIDs; // looked up once, and only when needed
+    std::optional<InstalledIdentities> installed; // looked up once, and only when needed
     for (const QString& path : arrived) {
         const std::optional<InstalledAppRecord> app = InstalledAppScanner::inspectAppBundle(path, false);
         if (!app || isAppStillInstalled(QFileInfo(path).fileName(), app->bundleID))
             continue;
-        if (!installedIDs)
-            installedIDs = installedBundleIDs();
-        std::vector<LeftoverFileItem> leftovers
-            = AppLeftoverScanner::scanLeftovers(app->name, app->bundleID, m_libraryRootURL, QLocale(), *installedIDs);
+        if (!installed)
+            installed = installedIdentities();
+        std::vector<LeftoverFileItem> leftovers = AppLeftoverScanner::scanLeftovers(
+            app->name, app->bundleID, m_libraryRootURL, QLocale(), installed->bundleIDs, installed->names);
         if (leftovers.empty())
             continue;
         alerts.emplace_back(
@@ -119,15 +119,17 @@ QSet<QString> TrashAppWatcher::currentTrashedAppPaths() const
     return paths;
 }
 
-QSet<QString> TrashAppWatcher::installedBundleIDs() const
+TrashAppWatcher::InstalledIdentities TrashAppWatcher::installedIdentities() const
 {
-    QSet<QString> ids;
+    InstalledIdentities installed;
     for (const QString& path : InstalledAppScanner::discoverAppBundlePaths(m_installedSearchDirectories)) {
-        if (const std::optional<InstalledAppRecord> app = InstalledAppScanner::inspectAppBundle(path, false))
-            ids.insert(identifierKey(app->bundleID));
+        if (const std::optional<InstalledAppRecord> app = InstalledAppScanner::inspectAppBundle(path, false)) {
+            installed.bundleIDs.insert(identifierKey(app->bundleID));
+            installed.names.append(app->name);
+        }
     }
-    ids.remove(QString());
-    return ids;
+    installed.bundleIDs.remove(QString());
+    return installed;
 }
 
 bool TrashAppWatcher::isAppStillInstalled(const QString& bundleFileName, const QString& bundleID) const

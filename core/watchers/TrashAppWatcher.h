@@ -51,9 +51,14 @@ public:
 private:
     QSet<QString> currentTrashedAppPaths() const;
     bool isAppStillInstalled(const QString& bundleFileName, const QString& bundleID) const;
-    // The identifiers of the apps installed where the inventory looks, so that a trashed app's
-    // leftovers never include another installed app's data.
-    QSet<QString> installedBundleIDs() const;
+    // The identifiers and names of the apps installed where the inventory looks, so that a trashed
+    // app's leftovers never include another installed app's data. The trashed app is never among
+    // them: a trashed app that is still installed raises no alert.
+    struct InstalledIdentities {
+        QSet<QString> bundleIDs;
+        QStringList names;
+    };
+    InstalledIdentities installedIdentities() const;
 
     const QString m_trashURL;
     const QString m_libraryRootURL;

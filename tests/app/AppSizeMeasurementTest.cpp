@@ -61,7 +61,7 @@ Outcome measure(int count, BundleSizeBatchOptions options)
     CountingMeasure counting;
     Outcome outcome;
     measureBundleSizesInBatches(
-        targets(count), options, [&](const QString& path) { return counting(path); },
+        targets(count), options, [&](const QString& path, std::stop_token) { return counting(path); },
         [&](std::vector<AppSizeMeasurement> batch) {
             outcome.batchSizes.push_back(batch.size());
             for (const AppSizeMeasurement& measured : batch) {
@@ -102,7 +102,8 @@ TEST(AppSizeMeasurementTest, AStopHandsNothingMoreOverAndStartsNothingMore)
     std::stop_source stop;
     std::vector<size_t> batchSizes;
     measureBundleSizesInBatches(
-        targets(40), {.maxConcurrency = 4, .batchSize = 8}, [&](const QString& path) { return counting(path); },
+        targets(40), {.maxConcurrency = 4, .batchSize = 8},
+        [&](const QString& path, std::stop_token) { return counting(path); },
         [&](std::vector<AppSizeMeasurement> batch) {
             batchSizes.push_back(batch.size());
             stop.request_stop();
@@ -124,7 +125,7 @@ TEST(AppSizeMeasurementTest, AMeasurementThatThrowsCountsZeroAndTheRestAreDelive
     std::map<QString, qint64> sizes;
     measureBundleSizesInBatches(
         targets(5), {.maxConcurrency = 2, .batchSize = 2},
-        [](const QString& path) -> qint64 {
+        [](const QString& path, std::stop_token) -> qint64 {
             if (path.endsWith(u"App2.app"_s))
                 throw std::bad_alloc();
             return path.size();

@@ -44,7 +44,9 @@ protected:
             .configFolder = UpdateConfigStore::defaultDirectoryURL(),
             .logger = &logger,
             .now = [] { return QDateTime::currentDateTimeUtc(); },
-            .measureSize = [](const QString& path) { return FastDirectorySizeReader::allocatedSize(path, true); },
+            .measureSize
+            = [](const QString& path,
+                  std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
             .locale = QLocale(QLocale::English, QLocale::UnitedStates),
             .openUrl = [](const QUrl&) { return false; },
         };

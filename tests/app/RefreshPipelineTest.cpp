@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 using namespace Qt::StringLiterals;
 
@@ -358,7 +359,7 @@ TEST_F(RefreshPipelineTest, SizesAreMeasuredSixAtATimeAndReachTheListInBatches)
     makePlainBundles(home.applications(), 17);
     const auto measure = std::make_shared<GatedMeasure>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [measure](const QString& path) { return (*measure)(path); };
+    environment.measureSize = [measure](const QString& path, std::stop_token) { return (*measure)(path); };
     UpdateStudioViewModel model(environment);
     QSet<qsizetype> sizedCounts; // how many apps had a size, at each announced change
     QObject::connect(&model, &UpdateStudioViewModel::changed, [&] {
@@ -399,7 +400,7 @@ TEST_F(RefreshPipelineTest, SizesAreMeasuredBeforeTheMainThreadTakesTheList)
     makePlainBundles(home.applications(), 2);
     const auto measure = std::make_shared<GatedMeasure>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [measure](const QString& path) { return (*measure)(path); };
+    environment.measureSize = [measure](const QString& path, std::stop_token) { return (*measure)(path); };
     UpdateStudioViewModel model(environment);
 
     // The main thread waits here, without taking what the scan delivers.
@@ -416,6 +417,58 @@ TEST_F(RefreshPipelineTest, SizesAreMeasuredBeforeTheMainThreadTakesTheList)
         EXPECT_EQ(app.sizeBytes, 3000 + app.path.size());
 }
 
+// A measurement that runs until it is asked to stop (or the test's deadline passes), noting how
+// many started and how many ended by their stop.
+class MeasureUntilStopped final {
+public:
+    qint64 operator()(const std::stop_token& stop)
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_started;
+        m_wakeUp.wait_for(lock, stop, testDeadline(), [] { return false; });
+        if (stop.stop_requested())
+            ++m_stopped;
+        return 1000;
+    }
+    int started() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+    int stopped() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stopped;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_wakeUp;
+    int m_started = 0;
+    int m_stopped = 0;
+};
+
+TEST_F(RefreshPipelineTest, ANewPassAndTheViewModelsEndStopTheMeasurementsStillRunning)
+{
+    brew.reset();
+    const NoBrewAnywhere noBrew;
+    makePlainBundles(home.applications(), 2);
+    const auto measure = std::make_shared<MeasureUntilStopped>();
+    UpdateStudioEnvironment environment = home.environment();
+    environment.measureSize = [measure](const QString&, std::stop_token stop) { return (*measure)(stop); };
+    {
+        UpdateStudioViewModel model(environment);
+        ASSERT_TRUE(waitForFirstRefresh(model));
+        ASSERT_TRUE(waitUntil([&] { return measure->started() == 2; }));
+        model.refreshAllAndCheckUpdates();
+        // The new pass stops the older one's measurements and starts its own.
+        ASSERT_TRUE(waitUntil([&] { return measure->stopped() == 2 && measure->started() == 4; }));
+    }
+    // The view model's end stops the ones still running.
+    EXPECT_TRUE(waitUntil([&] { return measure->stopped() == 4; }));
+    EXPECT_EQ(measure->started(), 4);
+}
+
 TEST_F(RefreshPipelineTest, AStalePassNeverAppliesItsSizes)
 {
     brew.reset();
@@ -423,7 +476,7 @@ TEST_F(RefreshPipelineTest, AStalePassNeverAppliesItsSizes)
     makePlainBundles(home.applications(), 3);
     const auto measure = std::make_shared<GatedMeasure>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [measure](const QString& path) { return (*measure)(path); };
+    environment.measureSize = [measure](const QString& path, std::stop_token) { return (*measure)(path); };
     // While the first pass merges its feeds (the second time asked), its size batch is let go and
     // reaches the main thread before the second pass starts.
     const auto clockCalls = std::make_shared<int>(0);
@@ -473,7 +526,7 @@ TEST_F(RefreshPipelineTest, ReleasingTheViewModelMidRefreshDropsEveryLateResult)
             .feed = server.url(u"/slow.xml"_s)});
     const auto measure = std::make_shared<GatedMeasure>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [measure](const QString& path) { return (*measure)(path); };
+    environment.measureSize = [measure](const QString& path, std::stop_token) { return (*measure)(path); };
 
     auto model = std::make_unique<UpdateStudioViewModel>(environment);
     ASSERT_TRUE(

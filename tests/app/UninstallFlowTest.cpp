@@ -518,7 +518,7 @@ TEST_F(UninstallFlowTest, AScanThatEndsAfterTheUserMovedOnIsDropped)
     auto gate = std::make_shared<QSemaphore>();
     auto lumenMeasurements = std::make_shared<std::atomic<int>>(0);
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [gate, lumenMeasurements](const QString& path) {
+    environment.measureSize = [gate, lumenMeasurements](const QString& path, std::stop_token) {
         if (!path.endsWith(u"/Lumen.app"_s))
             return qint64(4096);
         gate->acquire();
@@ -567,7 +567,7 @@ TEST_F(UninstallFlowTest, PickingTheSameAppAgainLetsOnlyItsNewestScanAnswer)
     auto gates = std::make_shared<std::array<QSemaphore, 5>>();
     auto lumenMeasurements = std::make_shared<std::atomic<int>>(0);
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [gates, lumenMeasurements](const QString& path) {
+    environment.measureSize = [gates, lumenMeasurements](const QString& path, std::stop_token) {
         if (!path.endsWith(u"/Lumen.app"_s))
             return qint64(4096);
         const int call = (*lumenMeasurements)++;

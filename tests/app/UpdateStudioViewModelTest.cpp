@@ -206,7 +206,7 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheWorkStartedWhileTheStoredF
                  {u"SUFeedURL"_s, feeds.url(u"/feed.xml"_s)}}});
         UpdateStudioEnvironment environment = caseHome.environment();
         const auto measured = std::make_shared<std::atomic<int>>(0);
-        environment.measureSize = [measured](const QString& path) {
+        environment.measureSize = [measured](const QString& path, std::stop_token) {
             ++*measured;
             return FastDirectorySizeReader::allocatedSize(path, true);
         };

@@ -12,8 +12,13 @@
 #include <QSemaphore>
 #include <QUuid>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <stop_token>
 
 using namespace Qt::StringLiterals;
 
@@ -127,7 +132,7 @@ protected:
 TEST_F(UninstallSessionTest, AScanThatEndsAfterTheUserMovedOnOnlyKeepsItsMeasuredSize)
 {
     auto gate = std::make_shared<QSemaphore>();
-    environment.measureSize = [gate](const QString& path) {
+    environment.measureSize = [gate](const QString& path, std::stop_token) {
         if (path.endsWith(u"/Lumen.app"_s))
             gate->acquire();
         return qint64(4096);
@@ -163,11 +168,70 @@ TEST_F(UninstallSessionTest, AScanThatEndsAfterTheUserMovedOnOnlyKeepsItsMeasure
     EXPECT_TRUE(session.leftovers().empty());
 }
 
+// The installed app "Acme Studio", by another maker's identifier, may keep its data in a folder
+// named "Acme": a scan of the app "Acme" finds that folder by its name alone and holds it back.
+// The app itself, installed too, holds nothing back.
+TEST_F(UninstallSessionTest, NameOnlyLeftoversAreHeldBackOnlyForAnotherInstalledAppsName)
+{
+    const InstalledAppRecord acme = makeApp(u"Acme"_s);
+    const QString byName = library(u"Application Support/Acme"_s);
+    BundleMaker::writeFile(byName + u"/settings"_s, "the maker's");
+    const QVariantMap studioInfo{
+        {u"CFBundleIdentifier"_s, u"com.example.studio"_s}, {u"CFBundleName"_s, u"Acme Studio"_s}};
+    const std::optional<InstalledAppRecord> studio = InstalledAppScanner::inspectAppBundle(
+        BundleMaker::makeAppBundle(home.applications() + u"/Acme Studio.app"_s, {.info = studioInfo}), false);
+    ASSERT_TRUE(studio);
+    const auto found
+        = [&](const QString& path) { return std::ranges::find(session.leftovers(), path, &LeftoverFileItem::path); };
+
+    host.state.installedApps = {acme};
+    ASSERT_TRUE(inspectAndWait(acme));
+    ASSERT_NE(found(byName), session.leftovers().end());
+    EXPECT_FALSE(found(byName)->isSelected);
+
+    host.state.installedApps = {acme, *studio};
+    ASSERT_TRUE(inspectAndWait(acme));
+    EXPECT_EQ(found(byName), session.leftovers().end());
+    EXPECT_NE(found(library(u"Caches/com.example.acme"_s)), session.leftovers().end());
+}
+
+// The session's end (the program quitting) stops the measurement its scan still runs.
+TEST_F(UninstallSessionTest, TheSessionsEndStopsTheMeasurementStillRunning)
+{
+    struct Measured {
+        std::atomic<int> started{0};
+        std::atomic<int> stopped{0};
+        std::atomic<int> finished{0};
+    };
+    const auto measured = std::make_shared<Measured>();
+    environment.measureSize = [measured](const QString&, std::stop_token stop) {
+        ++measured->started;
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        std::unique_lock lock(mutex);
+        wakeUp.wait_for(lock, stop, testDeadline(), [] { return false; });
+        measured->stopped += stop.stop_requested() ? 1 : 0;
+        ++measured->finished;
+        return qint64(4096);
+    };
+    const InstalledAppRecord lumen = makeApp(u"Lumen"_s);
+    {
+        UninstallSession ending(host, environment);
+        host.session = &ending;
+        ending.inspect(lumen, false);
+        const bool started = waitUntil([&] { return measured->started == 1; });
+        host.session = &session;
+        ASSERT_TRUE(started);
+    }
+    EXPECT_TRUE(waitUntil([&] { return measured->finished == 1; }));
+    EXPECT_EQ(measured->stopped, 1);
+}
+
 // A measurement that throws (memory running out in a huge bundle, say) leaves the size unknown and
 // the leftovers offered; no exception leaves the worker.
 TEST_F(UninstallSessionTest, AMeasurementThatThrowsLeavesTheSizeUnknownAndOffersTheLeftovers)
 {
-    environment.measureSize = [](const QString&) -> qint64 { throw std::bad_alloc(); };
+    environment.measureSize = [](const QString&, std::stop_token) -> qint64 { throw std::bad_alloc(); };
     const InstalledAppRecord lumen = makeApp(u"Lumen"_s);
     ASSERT_TRUE(inspectAndWait(lumen));
     EXPECT_EQ(session.target()->sizeBytes, 0);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -392,6 +393,30 @@ TEST_F(FastDirectorySizeReaderTest, CacheIsWrittenOnlyWhenAskedAndCanBeEmptied)
     FastDirectorySizeReader::clearCache();
     EXPECT_EQ(FastDirectorySizeReader::cacheCount(), 0);
     EXPECT_EQ(cachedSize(path(QStringLiteral("b"))), std::nullopt);
+}
+
+TEST_F(FastDirectorySizeReaderTest, StoppedWalkEndsEarlyAndIsNotCached)
+{
+    // More entries than one stretch between two looks at the token, and a large file below them.
+    qint64 full = 0;
+    for (int index = 0; index < 600; ++index)
+        full += writeFile(u"tree/file-%1"_s.arg(index), 1);
+    full += writeFile(u"tree/sub/large.bin"_s, 1 << 20);
+    const QString tree = path(u"tree"_s);
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    for (const bool useCache : {false, true}) {
+        SCOPED_TRACE(useCache);
+        const qint64 partial = allocatedSize(tree, useCache, stopped.get_token());
+        EXPECT_LT(partial, full);
+        EXPECT_EQ(cachedSize(tree), std::nullopt);
+    }
+    // A walk whose token is never stopped counts everything, and only it is kept.
+    EXPECT_EQ(allocatedSize(tree, true, std::stop_source().get_token()), full);
+    EXPECT_EQ(cachedSize(tree), full);
+    // A stopped walk asked after that is served the whole figure from the cache.
+    EXPECT_EQ(allocatedSize(tree, true, stopped.get_token()), full);
 }
 
 TEST_F(FastDirectorySizeReaderTest, FullCacheIsEmptiedBeforeANewPathOnly)

@@ -16,10 +16,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 
 namespace {
 
 using namespace BundleMaker;
+using namespace Qt::StringLiterals;
 using InstalledAppScanner::inspectAppBundle;
 using InstalledAppScanner::scanInstalledApps;
 
@@ -411,6 +413,35 @@ TEST_F(InstalledAppScannerTest, EachRecordIsHandedOnAsSoonAsItIsRead)
         EXPECT_TRUE(events[index].startsWith(QStringLiteral("start ")));
         EXPECT_EQ(events[index + 1], QStringLiteral("read ") + events[index].mid(6));
     }
+}
+
+TEST_F(InstalledAppScannerTest, StoppedScanInspectsNoFurtherBundleAndFindsNothing)
+{
+    for (const QString& name : {u"First.app"_s, u"Second.app"_s, u"Third.app"_s})
+        makeAppBundle(app(name));
+    // A stop requested by the first inspection, one inspection at a time.
+    std::stop_source stop;
+    int started = 0;
+    const InstalledAppScanner::InspectionObserver observer{.started = [&](const QString&) { ++started; },
+        .inspected = [&](const InstalledAppRecord&) { stop.request_stop(); }};
+    EXPECT_TRUE(scanInstalledApps({applications()}, false, 1, kEnglish, observer, stop.get_token()).empty());
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(InstalledAppScannerTest, StoppedDiscoveryEndsEarlyFindingNothing)
+{
+    // More folder entries than one stretch between two looks at the token, at both levels.
+    for (int index = 0; index < 300; ++index) {
+        writeFile(app(u"file-%1"_s.arg(index)), "x");
+        writeFile(app(u"Utilities/file-%1"_s.arg(index)), "x");
+    }
+    makeAppBundle(app(u"Editor.app"_s));
+    makeAppBundle(app(u"Utilities/Tool.app"_s));
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    EXPECT_TRUE(InstalledAppScanner::discoverAppBundlePaths({applications()}, stopped.get_token()).isEmpty());
+    EXPECT_EQ(InstalledAppScanner::discoverAppBundlePaths({applications()}).size(), 2);
 }
 
 TEST_F(InstalledAppScannerTest, RecordsAreSortedByNameIgnoringCaseUnderTheGivenLocale)

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <stop_token>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -299,6 +300,60 @@ TEST_F(AppLeftoverScannerTest, AnotherInstalledAppsDataIsNeverOffered)
     EXPECT_FALSE(pathsOf(
         scanLeftovers(u"Foo Bar"_s, u"com.example.foobar"_s, library(), kEnglish, {u"com.example.foobar.pro"_s}))
                      .contains(library(u"Preferences/com.example.foobar.pro.plist"_s)));
+}
+
+TEST_F(AppLeftoverScannerTest, NameOnlyMatchesAnotherInstalledAppsNameHoldsAreNotOffered)
+{
+    writeFile(library(u"Application Support/Acme/settings"_s), "the maker's folder");
+    writeFile(library(u"Caches/Acme"_s), "the maker's cache");
+    writeFile(library(u"Preferences/com.acme.tool.plist"_s), "the tool's own");
+    const QStringList byName{library(u"Application Support/Acme"_s), library(u"Caches/Acme"_s)};
+    const QString byIdentifier = library(u"Preferences/com.acme.tool.plist"_s);
+
+    struct Case {
+        const char* label;
+        QString bundleID;
+        QStringList installedNames;
+        QStringList expected;
+    };
+    const QSet<QString> installedIDs{u"com.example.studio"_s};
+    const std::vector<Case> cases{
+        {"another app's name holds it", QString(), {u"Acme Studio"_s}, {}},
+        {"held with other case and spacing", QString(), {u"ACME-studio Pro"_s}, {}},
+        {"no installed name holds it", QString(), {u"Foo Bar"_s, u"Acm"_s}, byName},
+        {"nothing else installed", QString(), {}, byName},
+        {"identifier matches stay", u"com.acme.tool"_s, {u"Acme Studio"_s}, {byIdentifier}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        const std::vector<LeftoverFileItem> items
+            = scanLeftovers(u"Acme"_s, row.bundleID, library(), kEnglish, installedIDs, row.installedNames);
+        QStringList paths = pathsOf(items);
+        paths.sort();
+        EXPECT_EQ(paths, row.expected);
+        for (const LeftoverFileItem& item : items)
+            EXPECT_EQ(item.isSelected, item.path == byIdentifier) << item.path.toStdString();
+    }
+}
+
+TEST_F(AppLeftoverScannerTest, StoppedScanEndsEarlyFindingNothing)
+{
+    // Many entries around the app's, and many files inside its folder.
+    for (int index = 0; index < 600; ++index) {
+        writeFile(library(u"Caches/com.example.unrelated%1"_s.arg(index)), "x");
+        writeFile(library(u"Application Support/Foo Bar/file-%1"_s.arg(index)), "x");
+    }
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    EXPECT_TRUE(
+        scanLeftovers(u"Foo Bar"_s, u"com.example.foobar"_s, library(), kEnglish, {}, {}, stopped.get_token()).empty());
+    // The stopped scan left no partial size behind: a full scan measures the whole folder.
+    const std::vector<LeftoverFileItem> items = scanFooBar();
+    const auto folder = std::ranges::find(items, library(u"Application Support/Foo Bar"_s), &LeftoverFileItem::path);
+    ASSERT_NE(folder, items.end());
+    EXPECT_EQ(
+        folder->sizeBytes, FastDirectorySizeReader::allocatedSize(library(u"Application Support/Foo Bar"_s), false));
 }
 
 TEST_F(AppLeftoverScannerTest, LargerItemsComeFirstAndEqualSizesByPathIgnoringCase)

@@ -106,7 +106,7 @@ protected:
     {
         UpdateStudioEnvironment environment = home.environment();
         environment.openUrl = [](const QUrl& url) { return TruneDesktopServices::openUrl(url); };
-        environment.measureSize = [hold = holdSizes](const QString& path) -> qint64 {
+        environment.measureSize = [hold = holdSizes](const QString& path, std::stop_token) -> qint64 {
             while (hold->load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return path.endsWith(u"/Nameless.app"_s) ? 0 : bundleSize;

@@ -183,7 +183,7 @@ protected:
     {
         m_gates.push_back(gate);
         UpdateStudioEnvironment environment = home.environment();
-        environment.measureSize = [suffix = u"/"_s + name + u".app"_s, gate](const QString& path) {
+        environment.measureSize = [suffix = u"/"_s + name + u".app"_s, gate](const QString& path, std::stop_token) {
             if (path.endsWith(suffix)) {
                 gate->acquire();
                 gate->release();
@@ -605,7 +605,7 @@ TEST_F(AppUninstallerViewTest, ThePrimaryButtonFollowsTheSelectionTheBundleAndTh
     auto hold = std::make_shared<std::atomic<bool>>(false);
     auto gate = std::make_shared<QSemaphore>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [hold, gate](const QString& path) {
+    environment.measureSize = [hold, gate](const QString& path, std::stop_token) {
         if (*hold && path.endsWith(u"/Lumen.app"_s))
             gate->acquire();
         return qint64(4096);
@@ -850,7 +850,7 @@ TEST_F(AppUninstallerViewTest, TheConfirmationClosesWhenItsListChangesUnderIt)
     auto hold = std::make_shared<std::atomic<bool>>(false);
     auto gate = std::make_shared<QSemaphore>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [hold, gate](const QString& path) {
+    environment.measureSize = [hold, gate](const QString& path, std::stop_token) {
         if (*hold && path.endsWith(u"/Lumen.app"_s))
             gate->acquire();
         return qint64(4096);
@@ -1003,7 +1003,7 @@ TEST_F(AppUninstallerViewTest, Screenshots)
     auto hold = std::make_shared<std::atomic<bool>>(false);
     auto gate = std::make_shared<QSemaphore>();
     UpdateStudioEnvironment environment = home.environment();
-    environment.measureSize = [hold, gate](const QString& path) {
+    environment.measureSize = [hold, gate](const QString& path, std::stop_token) {
         if (*hold && path.endsWith(u"/Lumen.app"_s))
             gate->acquire();
         return FastDirectorySizeReader::allocatedSize(path, true);
