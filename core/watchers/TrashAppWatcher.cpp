@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kDebounceInterval = 250ms;
-// Bundles inspected at once when looking for an installed copy of a trashed app.
 
 QString standardizedPath(const QString& path)
 {
