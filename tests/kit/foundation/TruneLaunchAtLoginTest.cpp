@@ -277,8 +277,8 @@ TEST(TruneLaunchAtLoginTest, TheEntryStartsAProgramWhosePathHoldsSpacesQuotesAnd
         ASSERT_FALSE(arguments.isEmpty());
         EXPECT_EQ(arguments.last(), install.program()) << arguments.join(u" | "_s).toStdString();
         // Only `env` may stand before it, to keep GLib from looking for a path with its "%" doubled.
-        EXPECT_TRUE(arguments.size() == 1 || arguments == QStringList({u"env"_s, install.program()}))
-            << arguments.join(u" | "_s).toStdString();
+        const QStringList throughEnv{u"env"_s, install.program()};
+        EXPECT_TRUE(arguments.size() == 1 || arguments == throughEnv) << arguments.join(u" | "_s).toStdString();
         EXPECT_TRUE(TruneLaunchAtLogin::isEnabled(install.bundle()));
     }
 }
