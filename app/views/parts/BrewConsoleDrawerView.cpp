@@ -84,10 +84,12 @@ private:
         m_lineUnits = 0;
         m_afterPiece = false;
         const QStringView run = text.sliced(start, end - start);
-        // Each ASCII unit is a character of its own (a CR would have ended the run).
+        // Each ASCII unit is a character of its own (a CR would have ended the run), so such a run
+        // breaks every shownLineUnits units, the first time at the first unit not shown yet.
         if (std::all_of(run.begin(), run.end(), isAscii)) {
-            for (qsizetype at = start; at < end; ++at)
-                placeCharacter(text, at, at + 1);
+            for (qsizetype at = std::max(start + BrewConsoleDrawerView::shownLineUnits, m_shown); at < end;
+                 at += BrewConsoleDrawerView::shownLineUnits)
+                m_breaks.push_back(at);
             return;
         }
         QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, run.constData(), run.size());
@@ -260,10 +262,8 @@ void BrewConsoleDrawerView::resync(StudioFields fields)
 {
     if (fields.testAnyFlags(statusFields | StudioField::brewConsoleLog))
         showStatus();
-    if (fields.testFlag(StudioField::brewConsoleLog)) {
+    if (fields.testFlag(StudioField::brewConsoleLog))
         showLog();
-        scrollToEnd();
-    }
 }
 
 void BrewConsoleDrawerView::showStatus()
@@ -289,26 +289,33 @@ void BrewConsoleDrawerView::showStatus()
         m_log->setPlaceholderText(placeholder);
 }
 
+// The log view is see-through, so it repaints all it shows when its text moves. While its text
+// changes and it goes to its end it paints nothing: it would otherwise lay out every line between
+// its old top and its new one only to work out how far its pixels move.
 void BrewConsoleDrawerView::showLog()
 {
     const StudioState& state = m_viewModel.state();
+    QWidget* viewport = m_log->viewport();
+    viewport->setUpdatesEnabled(false);
     if (!followLog(state.brewConsoleLog, state.brewConsoleLogStart))
         showWholeLog(state.brewConsoleLog, state.brewConsoleLogStart);
+    scrollToEnd();
+    viewport->setUpdatesEnabled(true);
     m_shownLog = state.brewConsoleLog;
     m_shownStart = state.brewConsoleLogStart;
 }
 
 // Setting the whole text anew would hold up the window for as long as the log is long; a change
 // at both ends costs only what changed. False when the log is not what was shown with some units
-// gone from its front (all of it, and more, when brew printed more than the log keeps in a frame)
-// and some added at its end.
+// gone from its front and some added at its end, and when nothing shown stays (brew printed more
+// than the log keeps in a frame): clearing the view costs less than taking all its text out.
 bool BrewConsoleDrawerView::followLog(const QString& log, qint64 logStart)
 {
     if (logStart < m_shownStart)
         return false;
     const qsizetype removed = qsizetype(std::min<qint64>(logStart - m_shownStart, m_shownLog.size()));
     const QStringView kept = QStringView(m_shownLog).sliced(removed);
-    if (!QStringView(log).startsWith(kept))
+    if ((removed > 0 && kept.isEmpty()) || !QStringView(log).startsWith(kept))
         return false;
     const QStringView added = QStringView(log).sliced(kept.size());
     // The document makes one line break of CR LF: a pair that the cut or the join splits would
