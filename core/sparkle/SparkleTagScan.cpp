@@ -80,6 +80,11 @@ public:
         const void* found = std::memchr(m_bytes + from, character, size_t(end - from));
         return found ? static_cast<const unsigned char*>(found) - m_bytes : end;
     }
+    // How many times `character` occurs in [from, end).
+    qsizetype occurrences(unsigned char character, qsizetype from, qsizetype end) const
+    {
+        return std::count(m_bytes + from, m_bytes + end, character);
+    }
 
 private:
     const unsigned char* m_bytes;
@@ -117,6 +122,14 @@ public:
         while (from < end && (*this)[from] != character)
             ++from;
         return from;
+    }
+
+    qsizetype occurrences(unsigned char character, qsizetype from, qsizetype end) const
+    {
+        qsizetype found = 0;
+        for (; from < end; ++from)
+            found += (*this)[from] == character;
+        return found;
     }
 
 private:
@@ -171,11 +184,19 @@ template <typename Units> bool isCrowded(const Units& units, qsizetype& unit)
     return false;
 }
 
+// A tag never reaches past the next "<", and each attribute it counts has its own "=": a tag
+// with no more "=" than the limit before the next "<" is not crowded, and most tags are told so
+// by their length alone.
 template <typename Units> qsizetype firstCrowdedStartTagIn(const Units& units)
 {
-    for (qsizetype unit = units.next('<', 0, units.count()); unit < units.count();
-         unit = units.next('<', unit, units.count())) {
-        const qsizetype opening = unit++;
+    qsizetype next = units.next('<', 0, units.count());
+    while (next < units.count()) {
+        const qsizetype opening = next;
+        next = units.next('<', opening + 1, units.count());
+        if (next - opening <= maxAttributesPerElement
+            || units.occurrences('=', opening + 1, next) <= maxAttributesPerElement)
+            continue;
+        qsizetype unit = opening + 1;
         if (unit < units.count() && startsName(units[unit]) && isCrowded(units, unit))
             return units.byteOffset(opening);
     }
