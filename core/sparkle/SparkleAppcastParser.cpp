@@ -35,33 +35,44 @@ QString textOf(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-char asciiLower(char byte)
+char asciiLower(unsigned char byte)
 {
-    return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+    return char(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
 }
 
-// A name as written in the document: the parser hands the prefix and the local part apart.
+bool isAsciiSpace(char byte)
+{
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Whether `name` starts with the NUL-terminated `part`; if so, `name` loses that start.
+bool takeStart(std::string_view& name, const xmlChar* part)
+{
+    size_t index = 0;
+    for (; part[index] != 0; ++index) {
+        if (index == name.size() || name[index] != char(part[index]))
+            return false;
+    }
+    name.remove_prefix(index);
+    return true;
+}
+
+// A name as written in the document: the parser hands the prefix (null when there is none) and
+// the local part apart, each ending in NUL.
 struct XmlName {
-    std::string_view prefix;
-    std::string_view local;
+    const xmlChar* prefix;
+    const xmlChar* local;
 
     bool equals(std::string_view name) const
     {
-        if (prefix.empty())
-            return local == name;
-        return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':'
-            && name.ends_with(local);
-    }
-
-    bool isAscii() const
-    {
-        const auto ascii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
-        return std::ranges::all_of(prefix, ascii) && std::ranges::all_of(local, ascii);
+        if (prefix && !(takeStart(name, prefix) && takeStart(name, BAD_CAST ":")))
+            return false;
+        return takeStart(name, local) && name.empty();
     }
 
     QString toString() const
     {
-        return prefix.empty() ? textOf(local) : textOf(prefix) + QLatin1Char(':') + textOf(local);
+        return prefix ? textOf(utf8View(prefix)) + QLatin1Char(':') + textOf(utf8View(local)) : textOf(utf8View(local));
     }
 };
 
@@ -79,41 +90,84 @@ bool lowercasedEquals(QStringView name, QLatin1StringView target)
     return true;
 }
 
-// A name as the parser reads it (UTF-8), lower-cased once for lowercasedEquals against several
-// targets. A name beyond ASCII is longer in UTF-8 than in UTF-16, and a few such names lower-case
-// to ASCII letters (the Kelvin sign to "k"), so those are compared as strings.
-class FoldedName {
-public:
-    explicit FoldedName(const XmlName& name)
-        : m_name(name)
-        , m_length(name.prefix.empty() ? name.local.size() : name.prefix.size() + 1 + name.local.size())
-    {
-        if (m_length > m_folded.size())
-            return;
-        char* out = m_folded.data();
-        if (!name.prefix.empty()) {
-            out = std::ranges::transform(name.prefix, out, asciiLower).out;
-            *out++ = ':';
-        }
-        std::ranges::transform(name.local, out, asciiLower);
-    }
-
-    bool equals(QLatin1StringView target) const
-    {
-        if (m_length > size_t(target.size()))
-            return !m_name.isAscii() && lowercasedEquals(m_name.toString(), target);
-        return std::string_view(m_folded.data(), m_length) == std::string_view(target.data(), target.size());
-    }
-
-private:
-    XmlName m_name;
-    size_t m_length;
-    std::array<char, 32> m_folded; // longer names match no target as ASCII
+// The elements an item is read from.
+enum class ElementName {
+    other,
+    item,
+    enclosure,
+    title,
+    shortVersion,
+    buildVersion,
+    releaseNotes,
+    minimumSystem,
+    link,
+    pubDate,
+    channel
 };
 
-std::optional<QString> nonEmptyTrimmed(QString text)
+// Element names match in any letter case (lowercasedEquals). An ASCII name is lower-cased once
+// into a short buffer and compared as bytes; a few names beyond ASCII lower-case to ASCII letters
+// (the Kelvin sign to "k"), so those are compared as strings.
+ElementName elementNamed(const XmlName& name)
 {
-    text = std::move(text).trimmed();
+    static constexpr std::pair<std::string_view, ElementName> names[] = {
+        {"item", ElementName::item},
+        {"enclosure", ElementName::enclosure},
+        {"title", ElementName::title},
+        {"sparkle:shortversionstring", ElementName::shortVersion},
+        {"sparkle:version", ElementName::buildVersion},
+        {"sparkle:releasenoteslink", ElementName::releaseNotes},
+        {"sparkle:minimumsystemversion", ElementName::minimumSystem},
+        {"link", ElementName::link},
+        {"pubdate", ElementName::pubDate},
+        {"sparkle:channel", ElementName::channel},
+    };
+    std::array<char, 32> folded; // longer names match none as ASCII
+    size_t length = 0;
+    bool ascii = true;
+    const auto fold = [&](const xmlChar* part) {
+        for (; *part != 0; ++part, ++length) {
+            ascii = ascii && *part < 0x80;
+            if (length < folded.size())
+                folded[length] = asciiLower(*part);
+        }
+    };
+    if (name.prefix) {
+        fold(name.prefix);
+        fold(BAD_CAST ":");
+    }
+    fold(name.local);
+    if (ascii) {
+        const std::string_view lowered(folded.data(), std::min(length, folded.size()));
+        for (const auto& [lowerName, element] : names) {
+            if (lowered == lowerName)
+                return element;
+        }
+        return ElementName::other;
+    }
+    const QString text = name.toString();
+    for (const auto& [lowerName, element] : names) {
+        if (lowercasedEquals(text, QLatin1StringView(lowerName.data(), qsizetype(lowerName.size()))))
+            return element;
+    }
+    return ElementName::other;
+}
+
+// The trimmed text, or nullopt when it is blank. Spaces in ASCII are trimmed before the text is
+// decoded, so blank text costs no string; only text that starts or ends beyond ASCII may have
+// other spaces to trim.
+std::optional<QString> nonBlankText(std::string_view utf8)
+{
+    while (!utf8.empty() && isAsciiSpace(utf8.front()))
+        utf8.remove_prefix(1);
+    while (!utf8.empty() && isAsciiSpace(utf8.back()))
+        utf8.remove_suffix(1);
+    if (utf8.empty())
+        return std::nullopt;
+    const auto ascii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
+    if (ascii(utf8.front()) && ascii(utf8.back()))
+        return textOf(utf8);
+    QString text = textOf(utf8).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -290,33 +344,43 @@ public:
     {
     }
 
-    // The value of the attribute named exactly `name`; an empty string when there is none, nullopt
-    // when it goes beyond the budget.
-    std::optional<QString> value(std::string_view name) const
+    // For each of `names`, the index of the attribute named exactly so; -1 when there is none.
+    template <size_t count> std::array<int, count> find(const std::array<std::string_view, count>& names) const
     {
+        std::array<int, count> found;
+        found.fill(-1);
         for (int index = 0; index < m_count; ++index) {
             const xmlChar* const* field = m_fields + 5 * index;
-            if (!XmlName{utf8View(field[1]), utf8View(field[0])}.equals(name))
-                continue;
-            const std::string_view value = utf8View(field[3], field[4]);
-            if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
-                return std::nullopt;
-            return expanded(value);
+            const XmlName name{field[1], field[0]};
+            for (size_t wanted = 0; wanted < count; ++wanted) {
+                if (found[wanted] < 0 && name.equals(names[wanted])) {
+                    found[wanted] = index;
+                    break;
+                }
+            }
         }
-        return QString();
+        return found;
     }
 
-private:
-    std::optional<QString> expanded(std::string_view value) const
+    // The trimmed value of attribute `index` (from find); nullopt when there is none, when it is
+    // blank or when it goes beyond the budget.
+    std::optional<QString> nonBlankValue(int index) const
     {
+        if (index < 0)
+            return std::nullopt;
+        const xmlChar* const* field = m_fields + 5 * index;
+        const std::string_view value = utf8View(field[3], field[4]);
+        if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
+            return std::nullopt;
         if (value.find('&') == std::string_view::npos)
-            return textOf(value);
+            return nonBlankText(value);
         const std::optional<std::string> text = m_expander.expanded(value);
         if (!text)
             return std::nullopt;
-        return textOf(*text);
+        return nonBlankText(*text);
     }
 
+private:
     const AttributeExpander& m_expander;
     ExpansionBudget& m_budget;
     const xmlChar** m_fields;
@@ -333,22 +397,28 @@ public:
     {
         ++m_depth;
         m_currentText.clear();
-        const FoldedName folded(name);
-        if (folded.equals(QLatin1StringView("item"))) {
+        const ElementName element = elementNamed(name);
+        if (element == ElementName::item) {
             startItem();
             return;
         }
-        if (isDirectChildOfItem() && folded.equals(QLatin1StringView("enclosure")))
+        if (!isDirectChildOfItem())
+            return;
+        // An end tag names its start tag: what the element holds is known from here to its end.
+        m_childElement = element;
+        if (element == ElementName::enclosure)
             readEnclosure(attributes);
     }
 
+    // Only the text of a known element directly inside the item is kept: the start and the end
+    // of any element clear what came before them.
     void characters(std::string_view text)
     {
-        if (m_inItem)
+        if (isDirectChildOfItem() && holdsText(m_childElement))
             m_currentText += text;
     }
 
-    void endElement(const XmlName& name)
+    void endElement()
     {
         const bool itemEnds = m_inItem && m_depth == m_itemDepth;
         const bool directChild = isDirectChildOfItem();
@@ -358,31 +428,25 @@ public:
         if (itemEnds)
             finishItem();
         else if (directChild)
-            storeElementText(name, m_currentText);
+            storeElementText(m_childElement, m_currentText);
         m_currentText.clear();
     }
 
     std::vector<SparkleAppcastItem> takeItems() { return std::move(m_items); }
 
 private:
-    enum class TextField {
-        none,
-        title,
-        shortVersion,
-        buildVersion,
-        releaseNotes,
-        minimumSystem,
-        link,
-        pubDate,
-        channel
-    };
-
     bool isDirectChildOfItem() const { return m_inItem && m_depth == m_itemDepth + 1; }
+
+    static bool holdsText(ElementName element)
+    {
+        return element != ElementName::other && element != ElementName::item && element != ElementName::enclosure;
+    }
 
     void startItem()
     {
         m_inItem = true;
         m_itemDepth = m_depth;
+        m_childElement = ElementName::other;
         m_itemTitle.clear();
         m_shortVersion.clear();
         m_buildVersion.clear();
@@ -400,106 +464,91 @@ private:
     // missing: the parse ends at this element, so the item is never completed.
     void readEnclosure(const XmlAttributes& attributes)
     {
-        const auto attribute = [&](std::string_view name, std::string_view fallback = {}) {
-            std::optional<QString> value = nonEmptyTrimmed(attributes.value(name).value_or(QString()));
-            if (!value && !fallback.empty())
-                value = nonEmptyTrimmed(attributes.value(fallback).value_or(QString()));
-            return value;
+        enum Name { url, shortVersion, plainShortVersion, version, plainVersion, os, plainOs, minimumSystem };
+        static constexpr std::array<std::string_view, 8> names{"url", "sparkle:shortVersionString",
+            "shortVersionString", "sparkle:version", "version", "sparkle:os", "os", "sparkle:minimumSystemVersion"};
+        const std::array<int, 8> found = attributes.find(names);
+        const auto attribute = [&](Name name) { return attributes.nonBlankValue(found[name]); };
+        const auto attributeOr = [&](Name name, Name fallback) {
+            std::optional<QString> value = attribute(name);
+            return value ? value : attribute(fallback);
         };
-        if (auto url = attribute("url"))
-            m_downloadURL = std::move(url);
-        if (auto shortVersion = attribute("sparkle:shortVersionString", "shortVersionString"))
-            m_shortVersion = std::move(*shortVersion);
-        if (auto version = attribute("sparkle:version", "version"))
-            m_buildVersion = std::move(*version);
-        if (auto system = attribute("sparkle:os", "os"))
+        if (auto downloadURL = attribute(url))
+            m_downloadURL = std::move(downloadURL);
+        if (auto shortVersionString = attributeOr(shortVersion, plainShortVersion))
+            m_shortVersion = std::move(*shortVersionString);
+        if (auto buildVersion = attributeOr(version, plainVersion))
+            m_buildVersion = std::move(*buildVersion);
+        if (auto system = attributeOr(os, plainOs))
             m_operatingSystem = std::move(system);
-        if (auto minimum = attribute("sparkle:minimumSystemVersion"))
+        if (auto minimum = attribute(minimumSystem))
             m_minimumSystemVersion = std::move(minimum);
     }
 
-    static TextField textFieldNamed(const XmlName& name)
+    void storeElementText(ElementName element, std::string_view text)
     {
-        const FoldedName folded(name);
-        static constexpr std::pair<QLatin1StringView, TextField> fields[] = {
-            {QLatin1StringView("title"), TextField::title},
-            {QLatin1StringView("sparkle:shortversionstring"), TextField::shortVersion},
-            {QLatin1StringView("sparkle:version"), TextField::buildVersion},
-            {QLatin1StringView("sparkle:releasenoteslink"), TextField::releaseNotes},
-            {QLatin1StringView("sparkle:minimumsystemversion"), TextField::minimumSystem},
-            {QLatin1StringView("link"), TextField::link},
-            {QLatin1StringView("pubdate"), TextField::pubDate},
-            {QLatin1StringView("sparkle:channel"), TextField::channel},
-        };
-        for (const auto& [fieldName, field] : fields) {
-            if (folded.equals(fieldName))
-                return field;
-        }
-        return TextField::none;
-    }
-
-    // Only the text of a known element is decoded.
-    void storeElementText(const XmlName& name, std::string_view text)
-    {
-        const TextField field = textFieldNamed(name);
-        if (field == TextField::none)
+        if (!holdsText(element))
             return;
-        std::optional<QString> value = nonEmptyTrimmed(textOf(text));
+        std::optional<QString> value = nonBlankText(text);
         if (!value)
             return;
-        switch (field) {
-        case TextField::title:
+        switch (element) {
+        case ElementName::title:
             m_itemTitle = std::move(*value);
             break;
-        case TextField::shortVersion:
+        case ElementName::shortVersion:
             m_shortVersion = std::move(*value);
             break;
-        case TextField::buildVersion:
+        case ElementName::buildVersion:
             m_buildVersion = std::move(*value);
             break;
-        case TextField::releaseNotes:
+        case ElementName::releaseNotes:
             m_releaseNotesURL = std::move(value);
             break;
-        case TextField::minimumSystem:
+        case ElementName::minimumSystem:
             m_minimumSystemVersion = std::move(value);
             break;
-        case TextField::link:
+        case ElementName::link:
             m_linkFallbackURL = std::move(value);
             break;
-        case TextField::pubDate:
+        case ElementName::pubDate:
             m_pubDate = std::move(value);
             break;
-        case TextField::channel:
+        case ElementName::channel:
             m_channel = std::move(value);
             break;
-        case TextField::none:
+        case ElementName::other:
+        case ElementName::item:
+        case ElementName::enclosure:
             break;
         }
     }
 
+    // The item takes the texts over: the next item starts from none.
     void finishItem()
     {
         m_inItem = false;
-        const QString& shortVersion = m_shortVersion.isEmpty() ? m_buildVersion : m_shortVersion;
-        if (shortVersion.isEmpty())
+        if (m_shortVersion.isEmpty() && m_buildVersion.isEmpty())
             return;
+        QString shortVersion = m_shortVersion.isEmpty() ? m_buildVersion : std::move(m_shortVersion);
         m_items.push_back(SparkleAppcastItem{
-            .title = m_itemTitle,
-            .shortVersionString = shortVersion,
-            .buildVersion = m_buildVersion,
-            .downloadURL = m_downloadURL,
-            .releaseNotesURL = m_releaseNotesURL ? m_releaseNotesURL : m_linkFallbackURL,
-            .minimumSystemVersion = m_minimumSystemVersion,
-            .operatingSystem = m_operatingSystem,
-            .pubDate = m_pubDate,
-            .channel = m_channel,
+            .title = std::move(m_itemTitle),
+            .shortVersionString = std::move(shortVersion),
+            .buildVersion = std::move(m_buildVersion),
+            .downloadURL = std::move(m_downloadURL),
+            .releaseNotesURL = m_releaseNotesURL ? std::move(m_releaseNotesURL) : std::move(m_linkFallbackURL),
+            .minimumSystemVersion = std::move(m_minimumSystemVersion),
+            .operatingSystem = std::move(m_operatingSystem),
+            .pubDate = std::move(m_pubDate),
+            .channel = std::move(m_channel),
         });
     }
 
     std::vector<SparkleAppcastItem> m_items;
     bool m_inItem = false;
-    int m_depth = 0;     // of the element being read; the document element is at 1
-    int m_itemDepth = 0; // of the open item
+    int m_depth = 0;                                 // of the element being read; the document element is at 1
+    int m_itemDepth = 0;                             // of the open item
+    ElementName m_childElement = ElementName::other; // the open element directly inside the item
     std::string m_currentText;
     QString m_itemTitle;
     QString m_shortVersion;
@@ -576,16 +625,16 @@ void onStartElement(void* userData, const xmlChar* localName, const xmlChar* pre
         return;
     ParseState& state = stateOf(context);
     const AttributeExpander expander(context->myDoc, state.budget);
-    state.delegate.startElement(XmlName{utf8View(prefix), utf8View(localName)},
+    state.delegate.startElement(XmlName{prefix, localName},
         XmlAttributes(expander, state.budget, attributes, attributeCount, attributeCount - defaultedCount));
     goesOn(context);
 }
 
-void onEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*)
+void onEndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     xmlParserCtxt* context = contextOf(userData);
     if (goesOn(context))
-        stateOf(context).delegate.endElement(XmlName{utf8View(prefix), utf8View(localName)});
+        stateOf(context).delegate.endElement();
 }
 
 void onCharacters(void* userData, const xmlChar* text, int length)
