@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -30,8 +31,19 @@ std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
     return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
+bool isAscii(std::string_view text)
+{
+    unsigned char bits = 0;
+    for (const char byte : text)
+        bits |= static_cast<unsigned char>(byte);
+    return bits < 0x80;
+}
+
+// ASCII, most of a feed, reads the same as Latin-1, which widens without decoding.
 QString textOf(std::string_view utf8)
 {
+    if (isAscii(utf8))
+        return QString::fromLatin1(utf8.data(), qsizetype(utf8.size()));
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
@@ -152,6 +164,36 @@ ElementName elementNamed(const XmlName& name)
     }
     return ElementName::other;
 }
+
+// What names mean to the delegate, worked out once per name. The parser keeps every name in its
+// dictionary, which the entities it parses share, so within one parse a name's text and its
+// address go together: a name seen before is known by its address.
+template <typename Meaning> class NameMeanings {
+public:
+    template <typename Match> Meaning of(const XmlName& name, Match match)
+    {
+        Entry& entry = m_entries[slotOf(name)];
+        if (entry.local != name.local || entry.prefix != name.prefix)
+            entry = Entry{name.local, name.prefix, match(name)};
+        return entry.meaning;
+    }
+
+private:
+    struct Entry {
+        const xmlChar* local = nullptr; // never null for a name
+        const xmlChar* prefix = nullptr;
+        Meaning meaning{};
+    };
+
+    static size_t slotOf(const XmlName& name)
+    {
+        const auto address = [](const xmlChar* text) { return reinterpret_cast<std::uintptr_t>(text); };
+        return ((address(name.local) ^ address(name.prefix)) >> 3) % slotCount;
+    }
+
+    static constexpr size_t slotCount = 64; // more than the names of most feeds
+    std::array<Entry, slotCount> m_entries{};
+};
 
 // The trimmed text, or nullopt when it is blank. Spaces in ASCII are trimmed before the text is
 // decoded, so blank text costs no string; only text that starts or ends beyond ASCII may have
@@ -345,19 +387,22 @@ public:
     }
 
     // For each of `names`, the index of the attribute named exactly so; -1 when there is none.
-    template <size_t count> std::array<int, count> find(const std::array<std::string_view, count>& names) const
+    // `positions` remembers where in `names` each attribute name is.
+    template <size_t count>
+    std::array<int, count> find(const std::array<std::string_view, count>& names, NameMeanings<int>& positions) const
     {
+        const auto positionInNames = [&](const XmlName& name) {
+            const auto found
+                = std::ranges::find_if(names, [&](std::string_view wanted) { return name.equals(wanted); });
+            return found == names.end() ? -1 : int(found - names.begin());
+        };
         std::array<int, count> found;
         found.fill(-1);
         for (int index = 0; index < m_count; ++index) {
             const xmlChar* const* field = m_fields + 5 * index;
-            const XmlName name{field[1], field[0]};
-            for (size_t wanted = 0; wanted < count; ++wanted) {
-                if (found[wanted] < 0 && name.equals(names[wanted])) {
-                    found[wanted] = index;
-                    break;
-                }
-            }
+            const int position = positions.of(XmlName{field[1], field[0]}, positionInNames);
+            if (position >= 0 && found[position] < 0)
+                found[position] = index;
         }
         return found;
     }
@@ -397,7 +442,7 @@ public:
     {
         ++m_depth;
         m_currentText.clear();
-        const ElementName element = elementNamed(name);
+        const ElementName element = m_elements.of(name, elementNamed);
         if (element == ElementName::item) {
             startItem();
             return;
@@ -467,7 +512,7 @@ private:
         enum Name { url, shortVersion, plainShortVersion, version, plainVersion, os, plainOs, minimumSystem };
         static constexpr std::array<std::string_view, 8> names{"url", "sparkle:shortVersionString",
             "shortVersionString", "sparkle:version", "version", "sparkle:os", "os", "sparkle:minimumSystemVersion"};
-        const std::array<int, 8> found = attributes.find(names);
+        const std::array<int, 8> found = attributes.find(names, m_enclosureAttributes);
         const auto attribute = [&](Name name) { return attributes.nonBlankValue(found[name]); };
         const auto attributeOr = [&](Name name, Name fallback) {
             std::optional<QString> value = attribute(name);
@@ -544,6 +589,8 @@ private:
         });
     }
 
+    NameMeanings<ElementName> m_elements;
+    NameMeanings<int> m_enclosureAttributes; // positions in readEnclosure's names
     std::vector<SparkleAppcastItem> m_items;
     bool m_inItem = false;
     int m_depth = 0;                                 // of the element being read; the document element is at 1
