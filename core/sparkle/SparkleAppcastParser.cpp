@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -31,12 +32,19 @@ std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
     return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
+// Read eight bytes at a time: most texts of a feed are URLs and dates of a few dozen bytes.
 bool isAscii(std::string_view text)
 {
-    unsigned char bits = 0;
-    for (const char byte : text)
-        bits |= static_cast<unsigned char>(byte);
-    return bits < 0x80;
+    std::uint64_t bits = 0;
+    size_t index = 0;
+    for (; index + sizeof bits <= text.size(); index += sizeof bits) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        bits |= word;
+    }
+    for (; index < text.size(); ++index)
+        bits |= static_cast<unsigned char>(text[index]);
+    return (bits & 0x8080'8080'8080'8080u) == 0;
 }
 
 // ASCII, most of a feed, reads the same as Latin-1, which widens without decoding.
@@ -188,10 +196,12 @@ private:
     static size_t slotOf(const XmlName& name)
     {
         const auto address = [](const xmlChar* text) { return reinterpret_cast<std::uintptr_t>(text); };
-        return ((address(name.local) ^ address(name.prefix)) >> 3) % slotCount;
+        // The dictionary's names lie close together: multiplying spreads their addresses.
+        return ((address(name.local) ^ address(name.prefix)) * 0x9E37'79B9'7F4A'7C15u) >> (64 - slotBits);
     }
 
-    static constexpr size_t slotCount = 64; // more than the names of most feeds
+    static constexpr int slotBits = 6;
+    static constexpr size_t slotCount = size_t(1) << slotBits; // more than the names of most feeds
     std::array<Entry, slotCount> m_entries{};
 };
 
