@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -45,14 +46,6 @@ bool isAscii(std::string_view text)
     for (; index < text.size(); ++index)
         bits |= static_cast<unsigned char>(text[index]);
     return (bits & 0x8080'8080'8080'8080u) == 0;
-}
-
-// ASCII, most of a feed, reads the same as Latin-1, which widens without decoding.
-QString textOf(std::string_view utf8)
-{
-    if (isAscii(utf8))
-        return QString::fromLatin1(utf8.data(), qsizetype(utf8.size()));
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 char asciiLower(unsigned char byte)
@@ -92,7 +85,8 @@ struct XmlName {
 
     QString toString() const
     {
-        return prefix ? textOf(utf8View(prefix)) + QLatin1Char(':') + textOf(utf8View(local)) : textOf(utf8View(local));
+        const auto text = [](const xmlChar* part) { return QString::fromUtf8(reinterpret_cast<const char*>(part)); };
+        return prefix ? text(prefix) + QLatin1Char(':') + text(local) : text(local);
     }
 };
 
@@ -205,25 +199,70 @@ private:
     std::array<Entry, slotCount> m_entries{};
 };
 
-// The trimmed text, or nullopt when it is blank. Spaces in ASCII are trimmed before the text is
-// decoded, so blank text costs no string; only text that starts or ends beyond ASCII may have
-// other spaces to trim.
-std::optional<QString> nonBlankText(std::string_view utf8)
+// Stores the trimmed text in `target` unless it is blank, and tells whether it did. Spaces in
+// ASCII are trimmed before the text is decoded; ASCII, most of a feed, is widened as it is copied.
+bool storeNonBlank(std::u16string& target, std::string_view utf8)
 {
     while (!utf8.empty() && isAsciiSpace(utf8.front()))
         utf8.remove_prefix(1);
     while (!utf8.empty() && isAsciiSpace(utf8.back()))
         utf8.remove_suffix(1);
     if (utf8.empty())
-        return std::nullopt;
-    const auto ascii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
-    if (ascii(utf8.front()) && ascii(utf8.back()))
-        return textOf(utf8);
-    QString text = textOf(utf8).trimmed();
+        return false;
+    if (isAscii(utf8)) {
+        target.assign(utf8.begin(), utf8.end());
+        return true;
+    }
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
     if (text.isEmpty())
-        return std::nullopt;
-    return text;
+        return false;
+    target.assign(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return true;
 }
+
+// The texts of one item in one block of characters: they live and die together, so one
+// allocation holds them all. Each is a QString of its own over its part of the block and ends in
+// NUL as every QString does; changing one copies it out first, as with any shared string.
+class TextBlock {
+public:
+    explicit TextBlock(std::initializer_list<const std::u16string*> texts)
+        : m_block(blockSize(texts), Qt::Uninitialized)
+        , m_next(reinterpret_cast<char16_t*>(m_block.data()))
+    {
+    }
+
+    // A copy of `text` in the block, which must have been sized for it; a null string for none.
+    QString add(const std::u16string& text)
+    {
+        if (text.empty())
+            return QString();
+        char16_t* const start = m_next;
+        m_next = std::ranges::copy(text, start).out;
+        *m_next++ = u'\0';
+        QString::DataPointer& block = m_block.data_ptr();
+        block.d_ptr()->ref();
+        return QString(QString::DataPointer(block.d_ptr(), start, qsizetype(text.size())));
+    }
+
+    std::optional<QString> addIfAny(const std::u16string& text)
+    {
+        if (text.empty())
+            return std::nullopt;
+        return add(text);
+    }
+
+private:
+    static qsizetype blockSize(std::initializer_list<const std::u16string*> texts)
+    {
+        qsizetype size = 0;
+        for (const std::u16string* text : texts)
+            size += text->empty() ? 0 : qsizetype(text->size()) + 1;
+        return size;
+    }
+
+    QString m_block;
+    char16_t* m_next;
+};
 
 // Everything the document's own entities expand to, in text and attributes together, counted as it
 // grows: a small document must not grow into a large one. What libxml2 reads of an entity's
@@ -417,22 +456,20 @@ public:
         return found;
     }
 
-    // The trimmed value of attribute `index` (from find); nullopt when there is none, when it is
-    // blank or when it goes beyond the budget.
-    std::optional<QString> nonBlankValue(int index) const
+    // Stores the trimmed value of attribute `index` (from find) in `target`, and tells whether it
+    // did: not when there is none, when it is blank or when it goes beyond the budget.
+    bool storeNonBlank(int index, std::u16string& target) const
     {
         if (index < 0)
-            return std::nullopt;
+            return false;
         const xmlChar* const* field = m_fields + 5 * index;
         const std::string_view value = utf8View(field[3], field[4]);
         if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
-            return std::nullopt;
+            return false;
         if (value.find('&') == std::string_view::npos)
-            return nonBlankText(value);
+            return SparkleAppcastParser::storeNonBlank(target, value);
         const std::optional<std::string> text = m_expander.expanded(value);
-        if (!text)
-            return std::nullopt;
-        return nonBlankText(*text);
+        return text && SparkleAppcastParser::storeNonBlank(target, *text);
     }
 
 private:
@@ -502,16 +539,9 @@ private:
         m_inItem = true;
         m_itemDepth = m_depth;
         m_childElement = ElementName::other;
-        m_itemTitle.clear();
-        m_shortVersion.clear();
-        m_buildVersion.clear();
-        m_downloadURL.reset();
-        m_releaseNotesURL.reset();
-        m_linkFallbackURL.reset();
-        m_minimumSystemVersion.reset();
-        m_operatingSystem.reset();
-        m_pubDate.reset();
-        m_channel.reset();
+        for (std::u16string* text : {&m_title, &m_shortVersion, &m_buildVersion, &m_downloadURL, &m_releaseNotesURL,
+                 &m_linkFallbackURL, &m_minimumSystemVersion, &m_operatingSystem, &m_pubDate, &m_channel})
+            text->clear();
     }
 
     // Attribute names are matched exactly as written. Where two names are given, the second is
@@ -523,79 +553,73 @@ private:
         static constexpr std::array<std::string_view, 8> names{"url", "sparkle:shortVersionString",
             "shortVersionString", "sparkle:version", "version", "sparkle:os", "os", "sparkle:minimumSystemVersion"};
         const std::array<int, 8> found = attributes.find(names, m_enclosureAttributes);
-        const auto attribute = [&](Name name) { return attributes.nonBlankValue(found[name]); };
-        const auto attributeOr = [&](Name name, Name fallback) {
-            std::optional<QString> value = attribute(name);
-            return value ? value : attribute(fallback);
-        };
-        if (auto downloadURL = attribute(url))
-            m_downloadURL = std::move(downloadURL);
-        if (auto shortVersionString = attributeOr(shortVersion, plainShortVersion))
-            m_shortVersion = std::move(*shortVersionString);
-        if (auto buildVersion = attributeOr(version, plainVersion))
-            m_buildVersion = std::move(*buildVersion);
-        if (auto system = attributeOr(os, plainOs))
-            m_operatingSystem = std::move(system);
-        if (auto minimum = attribute(minimumSystem))
-            m_minimumSystemVersion = std::move(minimum);
+        const auto read
+            = [&](Name name, std::u16string& target) { return attributes.storeNonBlank(found[name], target); };
+        read(url, m_downloadURL);
+        read(shortVersion, m_shortVersion) || read(plainShortVersion, m_shortVersion);
+        read(version, m_buildVersion) || read(plainVersion, m_buildVersion);
+        read(os, m_operatingSystem) || read(plainOs, m_operatingSystem);
+        read(minimumSystem, m_minimumSystemVersion);
     }
 
     void storeElementText(ElementName element, std::string_view text)
     {
-        if (!holdsText(element))
-            return;
-        std::optional<QString> value = nonBlankText(text);
-        if (!value)
-            return;
+        if (std::u16string* field = textFieldOf(element))
+            storeNonBlank(*field, text);
+    }
+
+    std::u16string* textFieldOf(ElementName element)
+    {
         switch (element) {
         case ElementName::title:
-            m_itemTitle = std::move(*value);
-            break;
+            return &m_title;
         case ElementName::shortVersion:
-            m_shortVersion = std::move(*value);
-            break;
+            return &m_shortVersion;
         case ElementName::buildVersion:
-            m_buildVersion = std::move(*value);
-            break;
+            return &m_buildVersion;
         case ElementName::releaseNotes:
-            m_releaseNotesURL = std::move(value);
-            break;
+            return &m_releaseNotesURL;
         case ElementName::minimumSystem:
-            m_minimumSystemVersion = std::move(value);
-            break;
+            return &m_minimumSystemVersion;
         case ElementName::link:
-            m_linkFallbackURL = std::move(value);
-            break;
+            return &m_linkFallbackURL;
         case ElementName::pubDate:
-            m_pubDate = std::move(value);
-            break;
+            return &m_pubDate;
         case ElementName::channel:
-            m_channel = std::move(value);
-            break;
+            return &m_channel;
         case ElementName::other:
         case ElementName::item:
         case ElementName::enclosure:
             break;
         }
+        return nullptr;
     }
 
-    // The item takes the texts over: the next item starts from none.
     void finishItem()
     {
         m_inItem = false;
-        if (m_shortVersion.isEmpty() && m_buildVersion.isEmpty())
+        if (m_shortVersion.empty() && m_buildVersion.empty())
             return;
-        QString shortVersion = m_shortVersion.isEmpty() ? m_buildVersion : std::move(m_shortVersion);
+        const std::u16string& shortVersion = m_shortVersion.empty() ? m_buildVersion : m_shortVersion;
+        const std::u16string& releaseNotes = m_releaseNotesURL.empty() ? m_linkFallbackURL : m_releaseNotesURL;
+        // Without a short version of its own the item shows its build, the same string.
+        const bool shortIsBuild = &shortVersion == &m_buildVersion;
+        static const std::u16string none;
+        TextBlock block({&m_title, shortIsBuild ? &none : &shortVersion, &m_buildVersion, &m_downloadURL, &releaseNotes,
+            &m_minimumSystemVersion, &m_operatingSystem, &m_pubDate, &m_channel});
+        QString title = block.add(m_title);
+        QString buildVersion = block.add(m_buildVersion);
+        QString shortVersionString = shortIsBuild ? buildVersion : block.add(shortVersion);
         m_items.push_back(SparkleAppcastItem{
-            .title = std::move(m_itemTitle),
-            .shortVersionString = std::move(shortVersion),
-            .buildVersion = std::move(m_buildVersion),
-            .downloadURL = std::move(m_downloadURL),
-            .releaseNotesURL = m_releaseNotesURL ? std::move(m_releaseNotesURL) : std::move(m_linkFallbackURL),
-            .minimumSystemVersion = std::move(m_minimumSystemVersion),
-            .operatingSystem = std::move(m_operatingSystem),
-            .pubDate = std::move(m_pubDate),
-            .channel = std::move(m_channel),
+            .title = std::move(title),
+            .shortVersionString = std::move(shortVersionString),
+            .buildVersion = std::move(buildVersion),
+            .downloadURL = block.addIfAny(m_downloadURL),
+            .releaseNotesURL = block.addIfAny(releaseNotes),
+            .minimumSystemVersion = block.addIfAny(m_minimumSystemVersion),
+            .operatingSystem = block.addIfAny(m_operatingSystem),
+            .pubDate = block.addIfAny(m_pubDate),
+            .channel = block.addIfAny(m_channel),
         });
     }
 
@@ -607,16 +631,17 @@ private:
     int m_itemDepth = 0;                             // of the open item
     ElementName m_childElement = ElementName::other; // the open element directly inside the item
     std::string m_currentText;
-    QString m_itemTitle;
-    QString m_shortVersion;
-    QString m_buildVersion;
-    std::optional<QString> m_downloadURL;
-    std::optional<QString> m_releaseNotesURL;
-    std::optional<QString> m_linkFallbackURL;
-    std::optional<QString> m_minimumSystemVersion;
-    std::optional<QString> m_operatingSystem;
-    std::optional<QString> m_pubDate;
-    std::optional<QString> m_channel;
+    // The texts of the open item, empty for none; their room is kept from item to item.
+    std::u16string m_title;
+    std::u16string m_shortVersion;
+    std::u16string m_buildVersion;
+    std::u16string m_downloadURL;
+    std::u16string m_releaseNotesURL;
+    std::u16string m_linkFallbackURL;
+    std::u16string m_minimumSystemVersion;
+    std::u16string m_operatingSystem;
+    std::u16string m_pubDate;
+    std::u16string m_channel;
 };
 
 // One parse: the delegate, the expansion budget and what ends the parse early.
