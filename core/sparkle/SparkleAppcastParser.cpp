@@ -210,7 +210,8 @@ bool storeNonBlank(std::u16string& target, std::string_view utf8)
     if (utf8.empty())
         return false;
     if (isAscii(utf8)) {
-        target.assign(utf8.begin(), utf8.end());
+        target.resize(utf8.size());
+        std::ranges::copy(utf8, target.begin());
         return true;
     }
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
