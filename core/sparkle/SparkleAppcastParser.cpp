@@ -174,15 +174,24 @@ template <typename Meaning> class NameMeanings {
 public:
     template <typename Match> Meaning of(const XmlName& name, Match match)
     {
-        Entry& entry = m_entries[slotOf(name)];
-        if (entry.local != name.local || entry.prefix != name.prefix)
-            entry = Entry{name.local, name.prefix, match(name)};
-        return entry.meaning;
+        // Open addressing over a few neighbouring slots; a name that finds them all taken by
+        // others, in a document of very many names, is worked out every time.
+        size_t slot = slotOf(name);
+        for (int probe = 0; probe < maxProbes; ++probe, slot = (slot + 1) % slotCount) {
+            Entry& entry = m_entries[slot];
+            if (entry.local == name.local && entry.prefix == name.prefix)
+                return entry.meaning;
+            if (!entry.local) {
+                entry = Entry{name.local, name.prefix, match(name)};
+                return entry.meaning;
+            }
+        }
+        return match(name);
     }
 
 private:
     struct Entry {
-        const xmlChar* local = nullptr; // never null for a name
+        const xmlChar* local = nullptr; // null: a free slot; never null for a name
         const xmlChar* prefix = nullptr;
         Meaning meaning{};
     };
@@ -196,6 +205,7 @@ private:
 
     static constexpr int slotBits = 6;
     static constexpr size_t slotCount = size_t(1) << slotBits; // more than the names of most feeds
+    static constexpr int maxProbes = 8;
     std::array<Entry, slotCount> m_entries{};
 };
 
