@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -30,38 +33,60 @@ std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
     return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
-QString textOf(std::string_view utf8)
+// Read eight bytes at a time: most texts of a feed are URLs and dates of a few dozen bytes.
+bool isAscii(std::string_view text)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    std::uint64_t bits = 0;
+    size_t index = 0;
+    for (; index + sizeof bits <= text.size(); index += sizeof bits) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + index, sizeof word);
+        bits |= word;
+    }
+    for (; index < text.size(); ++index)
+        bits |= static_cast<unsigned char>(text[index]);
+    return (bits & 0x8080'8080'8080'8080u) == 0;
 }
 
-char asciiLower(char byte)
+char asciiLower(unsigned char byte)
 {
-    return byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte;
+    return char(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
 }
 
-// A name as written in the document: the parser hands the prefix and the local part apart.
+bool isAsciiSpace(char byte)
+{
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
+// Whether `name` starts with the NUL-terminated `part`; if so, `name` loses that start.
+bool takeStart(std::string_view& name, const xmlChar* part)
+{
+    size_t index = 0;
+    for (; part[index] != 0; ++index) {
+        if (index == name.size() || name[index] != char(part[index]))
+            return false;
+    }
+    name.remove_prefix(index);
+    return true;
+}
+
+// A name as written in the document: the parser hands the prefix (null when there is none) and
+// the local part apart, each ending in NUL.
 struct XmlName {
-    std::string_view prefix;
-    std::string_view local;
+    const xmlChar* prefix;
+    const xmlChar* local;
 
     bool equals(std::string_view name) const
     {
-        if (prefix.empty())
-            return local == name;
-        return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':'
-            && name.ends_with(local);
-    }
-
-    bool isAscii() const
-    {
-        const auto ascii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
-        return std::ranges::all_of(prefix, ascii) && std::ranges::all_of(local, ascii);
+        if (prefix && !(takeStart(name, prefix) && takeStart(name, BAD_CAST ":")))
+            return false;
+        return takeStart(name, local) && name.empty();
     }
 
     QString toString() const
     {
-        return prefix.empty() ? textOf(local) : textOf(prefix) + QLatin1Char(':') + textOf(local);
+        const auto text = [](const xmlChar* part) { return QString::fromUtf8(reinterpret_cast<const char*>(part)); };
+        return prefix ? text(prefix) + QLatin1Char(':') + text(local) : text(local);
     }
 };
 
@@ -79,45 +104,176 @@ bool lowercasedEquals(QStringView name, QLatin1StringView target)
     return true;
 }
 
-// A name as the parser reads it (UTF-8), lower-cased once for lowercasedEquals against several
-// targets. A name beyond ASCII is longer in UTF-8 than in UTF-16, and a few such names lower-case
-// to ASCII letters (the Kelvin sign to "k"), so those are compared as strings.
-class FoldedName {
-public:
-    explicit FoldedName(const XmlName& name)
-        : m_name(name)
-        , m_length(name.prefix.empty() ? name.local.size() : name.prefix.size() + 1 + name.local.size())
-    {
-        if (m_length > m_folded.size())
-            return;
-        char* out = m_folded.data();
-        if (!name.prefix.empty()) {
-            out = std::ranges::transform(name.prefix, out, asciiLower).out;
-            *out++ = ':';
-        }
-        std::ranges::transform(name.local, out, asciiLower);
-    }
+// The elements an item is read from.
+enum class ElementName {
+    other,
+    item,
+    enclosure,
+    title,
+    shortVersion,
+    buildVersion,
+    releaseNotes,
+    minimumSystem,
+    link,
+    pubDate,
+    channel
+};
 
-    bool equals(QLatin1StringView target) const
+// Element names match in any letter case (lowercasedEquals). An ASCII name is lower-cased once
+// into a short buffer and compared as bytes; a few names beyond ASCII lower-case to ASCII letters
+// (the Kelvin sign to "k"), so those are compared as strings.
+ElementName elementNamed(const XmlName& name)
+{
+    static constexpr std::pair<std::string_view, ElementName> names[] = {
+        {"item", ElementName::item},
+        {"enclosure", ElementName::enclosure},
+        {"title", ElementName::title},
+        {"sparkle:shortversionstring", ElementName::shortVersion},
+        {"sparkle:version", ElementName::buildVersion},
+        {"sparkle:releasenoteslink", ElementName::releaseNotes},
+        {"sparkle:minimumsystemversion", ElementName::minimumSystem},
+        {"link", ElementName::link},
+        {"pubdate", ElementName::pubDate},
+        {"sparkle:channel", ElementName::channel},
+    };
+    std::array<char, 32> folded; // longer names match none as ASCII
+    size_t length = 0;
+    bool ascii = true;
+    const auto fold = [&](const xmlChar* part) {
+        for (; *part != 0; ++part, ++length) {
+            ascii = ascii && *part < 0x80;
+            if (length < folded.size())
+                folded[length] = asciiLower(*part);
+        }
+    };
+    if (name.prefix) {
+        fold(name.prefix);
+        fold(BAD_CAST ":");
+    }
+    fold(name.local);
+    if (ascii) {
+        const std::string_view lowered(folded.data(), std::min(length, folded.size()));
+        for (const auto& [lowerName, element] : names) {
+            if (lowered == lowerName)
+                return element;
+        }
+        return ElementName::other;
+    }
+    const QString text = name.toString();
+    for (const auto& [lowerName, element] : names) {
+        if (lowercasedEquals(text, QLatin1StringView(lowerName.data(), qsizetype(lowerName.size()))))
+            return element;
+    }
+    return ElementName::other;
+}
+
+// What names mean to the delegate, worked out once per name. The parser keeps every name in its
+// dictionary, which the entities it parses share, so within one parse a name's text and its
+// address go together: a name seen before is known by its address.
+template <typename Meaning> class NameMeanings {
+public:
+    template <typename Match> Meaning of(const XmlName& name, Match match)
     {
-        if (m_length > size_t(target.size()))
-            return !m_name.isAscii() && lowercasedEquals(m_name.toString(), target);
-        return std::string_view(m_folded.data(), m_length) == std::string_view(target.data(), target.size());
+        // Open addressing over a few neighbouring slots; a name that finds them all taken by
+        // others, in a document of very many names, is worked out every time.
+        size_t slot = slotOf(name);
+        for (int probe = 0; probe < maxProbes; ++probe, slot = (slot + 1) % slotCount) {
+            Entry& entry = m_entries[slot];
+            if (entry.local == name.local && entry.prefix == name.prefix)
+                return entry.meaning;
+            if (!entry.local) {
+                entry = Entry{name.local, name.prefix, match(name)};
+                return entry.meaning;
+            }
+        }
+        return match(name);
     }
 
 private:
-    XmlName m_name;
-    size_t m_length;
-    std::array<char, 32> m_folded; // longer names match no target as ASCII
+    struct Entry {
+        const xmlChar* local = nullptr; // null: a free slot; never null for a name
+        const xmlChar* prefix = nullptr;
+        Meaning meaning{};
+    };
+
+    static size_t slotOf(const XmlName& name)
+    {
+        const auto address = [](const xmlChar* text) { return reinterpret_cast<std::uintptr_t>(text); };
+        // The dictionary's names lie close together: multiplying spreads their addresses.
+        return ((address(name.local) ^ address(name.prefix)) * 0x9E37'79B9'7F4A'7C15u) >> (64 - slotBits);
+    }
+
+    static constexpr int slotBits = 6;
+    static constexpr size_t slotCount = size_t(1) << slotBits; // more than the names of most feeds
+    static constexpr int maxProbes = 8;
+    std::array<Entry, slotCount> m_entries{};
 };
 
-std::optional<QString> nonEmptyTrimmed(QString text)
+// Stores the trimmed text in `target` unless it is blank, and tells whether it did. Spaces in
+// ASCII are trimmed before the text is decoded; ASCII, most of a feed, is widened as it is copied.
+bool storeNonBlank(std::u16string& target, std::string_view utf8)
 {
-    text = std::move(text).trimmed();
+    while (!utf8.empty() && isAsciiSpace(utf8.front()))
+        utf8.remove_prefix(1);
+    while (!utf8.empty() && isAsciiSpace(utf8.back()))
+        utf8.remove_suffix(1);
+    if (utf8.empty())
+        return false;
+    if (isAscii(utf8)) {
+        target.resize(utf8.size());
+        std::ranges::copy(utf8, target.begin());
+        return true;
+    }
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
     if (text.isEmpty())
-        return std::nullopt;
-    return text;
+        return false;
+    target.assign(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return true;
 }
+
+// The texts of one item in one block of characters: they live and die together, so one
+// allocation holds them all. Each is a QString of its own over its part of the block and ends in
+// NUL as every QString does; changing one copies it out first, as with any shared string.
+class TextBlock {
+public:
+    explicit TextBlock(std::initializer_list<const std::u16string*> texts)
+        : m_block(blockSize(texts), Qt::Uninitialized)
+        , m_next(reinterpret_cast<char16_t*>(m_block.data()))
+    {
+    }
+
+    // A copy of `text` in the block, which must have been sized for it; a null string for none.
+    QString add(const std::u16string& text)
+    {
+        if (text.empty())
+            return QString();
+        char16_t* const start = m_next;
+        m_next = std::ranges::copy(text, start).out;
+        *m_next++ = u'\0';
+        QString::DataPointer& block = m_block.data_ptr();
+        block.d_ptr()->ref();
+        return QString(QString::DataPointer(block.d_ptr(), start, qsizetype(text.size())));
+    }
+
+    std::optional<QString> addIfAny(const std::u16string& text)
+    {
+        if (text.empty())
+            return std::nullopt;
+        return add(text);
+    }
+
+private:
+    static qsizetype blockSize(std::initializer_list<const std::u16string*> texts)
+    {
+        qsizetype size = 0;
+        for (const std::u16string* text : texts)
+            size += text->empty() ? 0 : qsizetype(text->size()) + 1;
+        return size;
+    }
+
+    QString m_block;
+    char16_t* m_next;
+};
 
 // Everything the document's own entities expand to, in text and attributes together, counted as it
 // grows: a small document must not grow into a large one. What libxml2 reads of an entity's
@@ -290,33 +446,44 @@ public:
     {
     }
 
-    // The value of the attribute named exactly `name`; an empty string when there is none, nullopt
-    // when it goes beyond the budget.
-    std::optional<QString> value(std::string_view name) const
+    // For each of `names`, the index of the attribute named exactly so; -1 when there is none.
+    // `positions` remembers where in `names` each attribute name is.
+    template <size_t count>
+    std::array<int, count> find(const std::array<std::string_view, count>& names, NameMeanings<int>& positions) const
     {
+        const auto positionInNames = [&](const XmlName& name) {
+            const auto found
+                = std::ranges::find_if(names, [&](std::string_view wanted) { return name.equals(wanted); });
+            return found == names.end() ? -1 : int(found - names.begin());
+        };
+        std::array<int, count> found;
+        found.fill(-1);
         for (int index = 0; index < m_count; ++index) {
             const xmlChar* const* field = m_fields + 5 * index;
-            if (!XmlName{utf8View(field[1]), utf8View(field[0])}.equals(name))
-                continue;
-            const std::string_view value = utf8View(field[3], field[4]);
-            if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
-                return std::nullopt;
-            return expanded(value);
+            const int position = positions.of(XmlName{field[1], field[0]}, positionInNames);
+            if (position >= 0 && found[position] < 0)
+                found[position] = index;
         }
-        return QString();
+        return found;
+    }
+
+    // Stores the trimmed value of attribute `index` (from find) in `target`, and tells whether it
+    // did: not when there is none, when it is blank or when it goes beyond the budget.
+    bool storeNonBlank(int index, std::u16string& target) const
+    {
+        if (index < 0)
+            return false;
+        const xmlChar* const* field = m_fields + 5 * index;
+        const std::string_view value = utf8View(field[3], field[4]);
+        if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
+            return false;
+        if (value.find('&') == std::string_view::npos)
+            return SparkleAppcastParser::storeNonBlank(target, value);
+        const std::optional<std::string> text = m_expander.expanded(value);
+        return text && SparkleAppcastParser::storeNonBlank(target, *text);
     }
 
 private:
-    std::optional<QString> expanded(std::string_view value) const
-    {
-        if (value.find('&') == std::string_view::npos)
-            return textOf(value);
-        const std::optional<std::string> text = m_expander.expanded(value);
-        if (!text)
-            return std::nullopt;
-        return textOf(*text);
-    }
-
     const AttributeExpander& m_expander;
     ExpansionBudget& m_budget;
     const xmlChar** m_fields;
@@ -333,22 +500,28 @@ public:
     {
         ++m_depth;
         m_currentText.clear();
-        const FoldedName folded(name);
-        if (folded.equals(QLatin1StringView("item"))) {
+        const ElementName element = m_elements.of(name, elementNamed);
+        if (element == ElementName::item) {
             startItem();
             return;
         }
-        if (isDirectChildOfItem() && folded.equals(QLatin1StringView("enclosure")))
+        if (!isDirectChildOfItem())
+            return;
+        // An end tag names its start tag: what the element holds is known from here to its end.
+        m_childElement = element;
+        if (element == ElementName::enclosure)
             readEnclosure(attributes);
     }
 
+    // Only the text of a known element directly inside the item is kept: the start and the end
+    // of any element clear what came before them.
     void characters(std::string_view text)
     {
-        if (m_inItem)
+        if (isDirectChildOfItem() && holdsText(m_childElement))
             m_currentText += text;
     }
 
-    void endElement(const XmlName& name)
+    void endElement()
     {
         const bool itemEnds = m_inItem && m_depth == m_itemDepth;
         const bool directChild = isDirectChildOfItem();
@@ -358,41 +531,28 @@ public:
         if (itemEnds)
             finishItem();
         else if (directChild)
-            storeElementText(name, m_currentText);
+            storeElementText(m_childElement, m_currentText);
         m_currentText.clear();
     }
 
     std::vector<SparkleAppcastItem> takeItems() { return std::move(m_items); }
 
 private:
-    enum class TextField {
-        none,
-        title,
-        shortVersion,
-        buildVersion,
-        releaseNotes,
-        minimumSystem,
-        link,
-        pubDate,
-        channel
-    };
-
     bool isDirectChildOfItem() const { return m_inItem && m_depth == m_itemDepth + 1; }
+
+    static bool holdsText(ElementName element)
+    {
+        return element != ElementName::other && element != ElementName::item && element != ElementName::enclosure;
+    }
 
     void startItem()
     {
         m_inItem = true;
         m_itemDepth = m_depth;
-        m_itemTitle.clear();
-        m_shortVersion.clear();
-        m_buildVersion.clear();
-        m_downloadURL.reset();
-        m_releaseNotesURL.reset();
-        m_linkFallbackURL.reset();
-        m_minimumSystemVersion.reset();
-        m_operatingSystem.reset();
-        m_pubDate.reset();
-        m_channel.reset();
+        m_childElement = ElementName::other;
+        for (std::u16string* text : {&m_title, &m_shortVersion, &m_buildVersion, &m_downloadURL, &m_releaseNotesURL,
+                 &m_linkFallbackURL, &m_minimumSystemVersion, &m_operatingSystem, &m_pubDate, &m_channel})
+            text->clear();
     }
 
     // Attribute names are matched exactly as written. Where two names are given, the second is
@@ -400,117 +560,99 @@ private:
     // missing: the parse ends at this element, so the item is never completed.
     void readEnclosure(const XmlAttributes& attributes)
     {
-        const auto attribute = [&](std::string_view name, std::string_view fallback = {}) {
-            std::optional<QString> value = nonEmptyTrimmed(attributes.value(name).value_or(QString()));
-            if (!value && !fallback.empty())
-                value = nonEmptyTrimmed(attributes.value(fallback).value_or(QString()));
-            return value;
-        };
-        if (auto url = attribute("url"))
-            m_downloadURL = std::move(url);
-        if (auto shortVersion = attribute("sparkle:shortVersionString", "shortVersionString"))
-            m_shortVersion = std::move(*shortVersion);
-        if (auto version = attribute("sparkle:version", "version"))
-            m_buildVersion = std::move(*version);
-        if (auto system = attribute("sparkle:os", "os"))
-            m_operatingSystem = std::move(system);
-        if (auto minimum = attribute("sparkle:minimumSystemVersion"))
-            m_minimumSystemVersion = std::move(minimum);
+        enum Name { url, shortVersion, plainShortVersion, version, plainVersion, os, plainOs, minimumSystem };
+        static constexpr std::array<std::string_view, 8> names{"url", "sparkle:shortVersionString",
+            "shortVersionString", "sparkle:version", "version", "sparkle:os", "os", "sparkle:minimumSystemVersion"};
+        const std::array<int, 8> found = attributes.find(names, m_enclosureAttributes);
+        const auto read
+            = [&](Name name, std::u16string& target) { return attributes.storeNonBlank(found[name], target); };
+        read(url, m_downloadURL);
+        read(shortVersion, m_shortVersion) || read(plainShortVersion, m_shortVersion);
+        read(version, m_buildVersion) || read(plainVersion, m_buildVersion);
+        read(os, m_operatingSystem) || read(plainOs, m_operatingSystem);
+        read(minimumSystem, m_minimumSystemVersion);
     }
 
-    static TextField textFieldNamed(const XmlName& name)
+    void storeElementText(ElementName element, std::string_view text)
     {
-        const FoldedName folded(name);
-        static constexpr std::pair<QLatin1StringView, TextField> fields[] = {
-            {QLatin1StringView("title"), TextField::title},
-            {QLatin1StringView("sparkle:shortversionstring"), TextField::shortVersion},
-            {QLatin1StringView("sparkle:version"), TextField::buildVersion},
-            {QLatin1StringView("sparkle:releasenoteslink"), TextField::releaseNotes},
-            {QLatin1StringView("sparkle:minimumsystemversion"), TextField::minimumSystem},
-            {QLatin1StringView("link"), TextField::link},
-            {QLatin1StringView("pubdate"), TextField::pubDate},
-            {QLatin1StringView("sparkle:channel"), TextField::channel},
-        };
-        for (const auto& [fieldName, field] : fields) {
-            if (folded.equals(fieldName))
-                return field;
-        }
-        return TextField::none;
+        if (std::u16string* field = textFieldOf(element))
+            storeNonBlank(*field, text);
     }
 
-    // Only the text of a known element is decoded.
-    void storeElementText(const XmlName& name, std::string_view text)
+    std::u16string* textFieldOf(ElementName element)
     {
-        const TextField field = textFieldNamed(name);
-        if (field == TextField::none)
-            return;
-        std::optional<QString> value = nonEmptyTrimmed(textOf(text));
-        if (!value)
-            return;
-        switch (field) {
-        case TextField::title:
-            m_itemTitle = std::move(*value);
-            break;
-        case TextField::shortVersion:
-            m_shortVersion = std::move(*value);
-            break;
-        case TextField::buildVersion:
-            m_buildVersion = std::move(*value);
-            break;
-        case TextField::releaseNotes:
-            m_releaseNotesURL = std::move(value);
-            break;
-        case TextField::minimumSystem:
-            m_minimumSystemVersion = std::move(value);
-            break;
-        case TextField::link:
-            m_linkFallbackURL = std::move(value);
-            break;
-        case TextField::pubDate:
-            m_pubDate = std::move(value);
-            break;
-        case TextField::channel:
-            m_channel = std::move(value);
-            break;
-        case TextField::none:
+        switch (element) {
+        case ElementName::title:
+            return &m_title;
+        case ElementName::shortVersion:
+            return &m_shortVersion;
+        case ElementName::buildVersion:
+            return &m_buildVersion;
+        case ElementName::releaseNotes:
+            return &m_releaseNotesURL;
+        case ElementName::minimumSystem:
+            return &m_minimumSystemVersion;
+        case ElementName::link:
+            return &m_linkFallbackURL;
+        case ElementName::pubDate:
+            return &m_pubDate;
+        case ElementName::channel:
+            return &m_channel;
+        case ElementName::other:
+        case ElementName::item:
+        case ElementName::enclosure:
             break;
         }
+        return nullptr;
     }
 
     void finishItem()
     {
         m_inItem = false;
-        const QString& shortVersion = m_shortVersion.isEmpty() ? m_buildVersion : m_shortVersion;
-        if (shortVersion.isEmpty())
+        if (m_shortVersion.empty() && m_buildVersion.empty())
             return;
+        const std::u16string& shortVersion = m_shortVersion.empty() ? m_buildVersion : m_shortVersion;
+        const std::u16string& releaseNotes = m_releaseNotesURL.empty() ? m_linkFallbackURL : m_releaseNotesURL;
+        // Without a short version of its own the item shows its build, the same string.
+        const bool shortIsBuild = &shortVersion == &m_buildVersion;
+        static const std::u16string none;
+        TextBlock block({&m_title, shortIsBuild ? &none : &shortVersion, &m_buildVersion, &m_downloadURL, &releaseNotes,
+            &m_minimumSystemVersion, &m_operatingSystem, &m_pubDate, &m_channel});
+        QString title = block.add(m_title);
+        QString buildVersion = block.add(m_buildVersion);
+        QString shortVersionString = shortIsBuild ? buildVersion : block.add(shortVersion);
         m_items.push_back(SparkleAppcastItem{
-            .title = m_itemTitle,
-            .shortVersionString = shortVersion,
-            .buildVersion = m_buildVersion,
-            .downloadURL = m_downloadURL,
-            .releaseNotesURL = m_releaseNotesURL ? m_releaseNotesURL : m_linkFallbackURL,
-            .minimumSystemVersion = m_minimumSystemVersion,
-            .operatingSystem = m_operatingSystem,
-            .pubDate = m_pubDate,
-            .channel = m_channel,
+            .title = std::move(title),
+            .shortVersionString = std::move(shortVersionString),
+            .buildVersion = std::move(buildVersion),
+            .downloadURL = block.addIfAny(m_downloadURL),
+            .releaseNotesURL = block.addIfAny(releaseNotes),
+            .minimumSystemVersion = block.addIfAny(m_minimumSystemVersion),
+            .operatingSystem = block.addIfAny(m_operatingSystem),
+            .pubDate = block.addIfAny(m_pubDate),
+            .channel = block.addIfAny(m_channel),
         });
     }
 
+    NameMeanings<ElementName> m_elements;
+    NameMeanings<int> m_enclosureAttributes; // positions in readEnclosure's names
     std::vector<SparkleAppcastItem> m_items;
     bool m_inItem = false;
-    int m_depth = 0;     // of the element being read; the document element is at 1
-    int m_itemDepth = 0; // of the open item
+    int m_depth = 0;                                 // of the element being read; the document element is at 1
+    int m_itemDepth = 0;                             // of the open item
+    ElementName m_childElement = ElementName::other; // the open element directly inside the item
     std::string m_currentText;
-    QString m_itemTitle;
-    QString m_shortVersion;
-    QString m_buildVersion;
-    std::optional<QString> m_downloadURL;
-    std::optional<QString> m_releaseNotesURL;
-    std::optional<QString> m_linkFallbackURL;
-    std::optional<QString> m_minimumSystemVersion;
-    std::optional<QString> m_operatingSystem;
-    std::optional<QString> m_pubDate;
-    std::optional<QString> m_channel;
+    // The texts of the open item, empty for none; their room is kept from item to item.
+    std::u16string m_title;
+    std::u16string m_shortVersion;
+    std::u16string m_buildVersion;
+    std::u16string m_downloadURL;
+    std::u16string m_releaseNotesURL;
+    std::u16string m_linkFallbackURL;
+    std::u16string m_minimumSystemVersion;
+    std::u16string m_operatingSystem;
+    std::u16string m_pubDate;
+    std::u16string m_channel;
 };
 
 // One parse: the delegate, the expansion budget and what ends the parse early.
@@ -576,16 +718,16 @@ void onStartElement(void* userData, const xmlChar* localName, const xmlChar* pre
         return;
     ParseState& state = stateOf(context);
     const AttributeExpander expander(context->myDoc, state.budget);
-    state.delegate.startElement(XmlName{utf8View(prefix), utf8View(localName)},
+    state.delegate.startElement(XmlName{prefix, localName},
         XmlAttributes(expander, state.budget, attributes, attributeCount, attributeCount - defaultedCount));
     goesOn(context);
 }
 
-void onEndElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*)
+void onEndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     xmlParserCtxt* context = contextOf(userData);
     if (goesOn(context))
-        stateOf(context).delegate.endElement(XmlName{utf8View(prefix), utf8View(localName)});
+        stateOf(context).delegate.endElement();
 }
 
 void onCharacters(void* userData, const xmlChar* text, int length)

@@ -80,8 +80,40 @@ public:
         const void* found = std::memchr(m_bytes + from, character, size_t(end - from));
         return found ? static_cast<const unsigned char*>(found) - m_bytes : end;
     }
+    // How many times `character` occurs in [from, end).
+    qsizetype occurrences(unsigned char character, qsizetype from, qsizetype end) const
+    {
+        return std::count(m_bytes + from, m_bytes + end, character);
+    }
+
+    // The first "<" at or after `from` that no other "<" follows within the limit's length: only
+    // its tag may hold more attributes than the limit. Such a run holds a whole aligned block
+    // without "<", which most documents never have, and blocks are looked at whole.
+    qsizetype nextLongTagStart(qsizetype from) const
+    {
+        for (qsizetype block = (from / blockSize + 1) * blockSize; block + blockSize <= m_count; block += blockSize) {
+            if (blockHolds('<', block))
+                continue;
+            const void* opening = memrchr(m_bytes + from, '<', size_t(block - from));
+            if (opening)
+                return static_cast<const unsigned char*>(opening) - m_bytes;
+            from = block + blockSize;
+        }
+        return m_count;
+    }
 
 private:
+    // Any run of maxAttributesPerElement bytes holds a whole aligned block of this size.
+    static constexpr qsizetype blockSize = (maxAttributesPerElement + 1) / 2;
+
+    bool blockHolds(unsigned char character, qsizetype block) const
+    {
+        unsigned char found = 0;
+        for (qsizetype index = 0; index < blockSize; ++index)
+            found |= static_cast<unsigned char>(m_bytes[block + index] == character);
+        return found != 0;
+    }
+
     const unsigned char* m_bytes;
     qsizetype m_count;
 };
@@ -118,6 +150,16 @@ public:
             ++from;
         return from;
     }
+
+    qsizetype occurrences(unsigned char character, qsizetype from, qsizetype end) const
+    {
+        qsizetype found = 0;
+        for (; from < end; ++from)
+            found += (*this)[from] == character;
+        return found;
+    }
+
+    qsizetype nextLongTagStart(qsizetype from) const { return next('<', from, m_count); }
 
 private:
     const unsigned char* m_bytes;
@@ -171,13 +213,21 @@ template <typename Units> bool isCrowded(const Units& units, qsizetype& unit)
     return false;
 }
 
+// A tag never reaches past the next "<", and each attribute it counts has its own "=": a tag
+// no longer than the limit, or with no more "=" than the limit before the next "<", is not
+// crowded.
 template <typename Units> qsizetype firstCrowdedStartTagIn(const Units& units)
 {
-    for (qsizetype unit = units.next('<', 0, units.count()); unit < units.count();
-         unit = units.next('<', unit, units.count())) {
-        const qsizetype opening = unit++;
-        if (unit < units.count() && startsName(units[unit]) && isCrowded(units, unit))
-            return units.byteOffset(opening);
+    qsizetype opening = units.nextLongTagStart(0);
+    while (opening < units.count()) {
+        const qsizetype next = units.next('<', opening + 1, units.count());
+        if (next - opening > maxAttributesPerElement
+            && units.occurrences('=', opening + 1, next) > maxAttributesPerElement) {
+            qsizetype unit = opening + 1;
+            if (startsName(units[unit]) && isCrowded(units, unit))
+                return units.byteOffset(opening);
+        }
+        opening = units.nextLongTagStart(next);
     }
     return -1;
 }

@@ -219,6 +219,49 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
     }
 }
 
+TEST(SparkleAppcastParserTest, EveryTextOfAnItemIsAStringOfItsOwn)
+{
+    const QByteArray feed = feedWithItems(
+        "<item><title>T\u00e9</title><link>l</link><pubDate>p</pubDate><sparkle:channel>c</sparkle:channel>"
+        "<enclosure url=\"u\" sparkle:version=\"7\" sparkle:os=\"macos\" sparkle:minimumSystemVersion=\"13\"/></item>");
+    const std::vector<SparkleAppcastItem> parsed = parseItems(feed);
+    ASSERT_EQ(parsed.size(), 1u);
+    const SparkleAppcastItem expected{.title = u"T\u00e9"_s,
+        .shortVersionString = u"7"_s,
+        .buildVersion = u"7"_s,
+        .downloadURL = u"u"_s,
+        .releaseNotesURL = u"l"_s,
+        .minimumSystemVersion = u"13"_s,
+        .operatingSystem = u"macos"_s,
+        .pubDate = u"p"_s,
+        .channel = u"c"_s};
+    EXPECT_EQ(parsed.front(), expected);
+    const auto texts = [](SparkleAppcastItem& item) {
+        return std::vector<QString*>{&item.title, &item.shortVersionString, &item.buildVersion, &*item.downloadURL,
+            &*item.releaseNotesURL, &*item.minimumSystemVersion, &*item.operatingSystem, &*item.pubDate,
+            &*item.channel};
+    };
+    // Each ends where it ends, and growing one leaves the others as they were.
+    SparkleAppcastItem item = parsed.front();
+    for (QString* text : texts(item))
+        EXPECT_EQ(text->utf16()[text->size()], u'\0') << text->toStdString();
+    for (size_t grown = 0; grown < texts(item).size(); ++grown) {
+        SCOPED_TRACE(grown);
+        SparkleAppcastItem copy = parsed.front();
+        texts(copy)[grown]->append(u"+grown"_s);
+        for (size_t other = 0; other < texts(copy).size(); ++other) {
+            if (other != grown) {
+                EXPECT_EQ(*texts(copy)[other], *texts(item)[other]);
+            }
+        }
+        EXPECT_EQ(*texts(copy)[grown], *texts(item)[grown] + u"+grown"_s);
+    }
+    // One text outlives the item it came from, and may grow in place.
+    QString kept = parseItems(feed).front().pubDate.value();
+    kept.append(QString(100, u'x'));
+    EXPECT_EQ(kept, u"p"_s + QString(100, u'x'));
+}
+
 TEST(SparkleAppcastParserTest, ParsesNothingEmptyOrAboveTheLimit)
 {
     EXPECT_TRUE(parseItems({}).empty());

@@ -1,0 +1,72 @@
+#include "core/sparkle/SparkleTagScan.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+namespace {
+
+using SparkleTagScan::maxAttributesPerElement;
+
+// A start tag with `count` attributes written `a0="" a1="" ...`.
+QByteArray tagWithAttributes(int count)
+{
+    QByteArray tag = "<enclosure";
+    for (int index = 0; index < count; ++index)
+        tag += " a" + QByteArray::number(index) + "=\"\"";
+    return tag + "/>";
+}
+
+// `ascii` in UTF-16, big end first, with its byte-order mark.
+QByteArray inUtf16(const QByteArray& ascii)
+{
+    QByteArray bytes("\xFE\xFF", 2);
+    for (const char character : ascii)
+        bytes.append('\0').append(character);
+    return bytes;
+}
+
+TEST(SparkleTagScanTest, FindsTheFirstStartTagWithMoreAttributesThanTheLimit)
+{
+    const QByteArray atLimit = tagWithAttributes(maxAttributesPerElement);
+    const QByteArray crowded = tagWithAttributes(maxAttributesPerElement + 1);
+    const QByteArray text(5000, 'x');
+    const QByteArray equalSigns(5000, '=');
+    const struct {
+        const char* name;
+        QByteArray document;
+        qsizetype expected;
+    } rows[] = {
+        {"no tag", text, -1},
+        {"a tag at the limit", "<rss>" + atLimit + "</rss>", -1},
+        {"a tag past the limit", "<rss>" + crowded + "</rss>", 5},
+        {"past the limit after long text", "<rss>" + text + crowded, 5 + text.size()},
+        {"the first of two", "<rss>" + crowded + text + crowded, 5},
+        {"past the limit with spaces around the signs",
+            "<rss><item" + QByteArray(" a = 'x'").repeated(maxAttributesPerElement + 1) + ">", 5},
+        {"signs in text after a short tag", "<rss>" + equalSigns + "</rss>", -1},
+        {"signs in quotes", "<rss><item a=\"" + equalSigns + "\"/></rss>", -1},
+        {"a tag at the limit before long text", "<rss>" + atLimit + text + "</rss>", -1},
+        {"at the very end", text + crowded.chopped(2), text.size()},
+        {"in UTF-16", inUtf16("<rss>" + text + crowded), 2 + 2 * (5 + text.size())},
+        {"at the limit in UTF-16", inUtf16("<rss>" + atLimit), -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SparkleTagScan::firstCrowdedStartTag(row.document), row.expected);
+    }
+}
+
+TEST(SparkleTagScanTest, FindsACrowdedTagWhereverItStartsInLongText)
+{
+    // Every offset of the tag against the blocks the scan may look at whole.
+    const QByteArray crowded = tagWithAttributes(maxAttributesPerElement + 1);
+    for (int offset = 0; offset < 300; ++offset) {
+        SCOPED_TRACE(offset);
+        const QByteArray lead = "<rss>" + QByteArray(offset, 'x');
+        EXPECT_EQ(SparkleTagScan::firstCrowdedStartTag(lead + crowded + "</rss>"), lead.size());
+        EXPECT_EQ(SparkleTagScan::firstCrowdedStartTagInUtf8(lead + crowded), lead.size());
+    }
+}
+
+} // namespace
