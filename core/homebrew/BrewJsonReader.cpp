@@ -1,5 +1,13 @@
 #include "core/homebrew/BrewJsonReader.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 namespace ondemand = simdjson::ondemand;
@@ -23,12 +31,49 @@ bool isJsonPunctuation(char byte)
     return byte == '{' || byte == '}' || byte == '[' || byte == ']' || byte == ',' || byte == ':';
 }
 
+// The first '"' or '\\' in [at, end), else end. Looks at 16 bytes at a time: it may read up to 15
+// bytes past `end`, which the caller keeps readable.
+const char* findQuoteOrBackslash(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; at < end; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash))));
+        if (found != 0)
+            return std::min(at + std::countr_zero(found), end);
+    }
+    return end;
+#else
+    while (at < end && *at != '"' && *at != '\\')
+        ++at;
+    return at;
+#endif
+}
+
+// Past the end of the string whose opening quote is at `quote`: past its closing quote, or `end`
+// when it has none.
+const char* pastString(const char* quote, const char* end)
+{
+    const char* at = quote + 1;
+    for (;;) {
+        at = findQuoteOrBackslash(at, end);
+        if (at >= end)
+            return end;
+        if (*at == '"')
+            return at + 1;
+        at += 2; // the escaped byte, whatever it is, ends no string
+    }
+}
+
 // brew indents its JSON: about a third of the text is white space between tokens. Where a bracket,
 // comma or colon stands on either side (or the text begins or ends) the white space separates
 // nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
 // apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are.
 // Returns how many brackets, commas and colons stand outside strings; nullopt when `stop` came
-// first (it is looked at every mebibyte).
+// first (it is looked at every mebibyte). The text must stay readable for 15 bytes past its end.
 std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProcessCancellation* stop)
 {
     char* const begin = json.data();
@@ -44,15 +89,10 @@ std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProce
             nextStopCheck = in + bytesBetweenStopChecks;
         }
         if (*in == '"') {
-            *out++ = *in++;
-            while (in < end) {
-                const char byte = *in++;
-                *out++ = byte;
-                if (byte == '\\' && in < end)
-                    *out++ = *in++;
-                else if (byte == '"')
-                    break;
-            }
+            const char* const past = pastString(in, end);
+            std::memmove(out, in, static_cast<size_t>(past - in));
+            out += past - in;
+            in = past;
         } else if (isJsonWhiteSpace(*in)) {
             const char* next = in;
             while (next < end && isJsonWhiteSpace(*next))
@@ -238,6 +278,11 @@ BrewJsonReader::BrewJsonReader(BrewJsonLimits limits)
 
 bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
 {
+    // The parser reads a little past the text, and so do the scans here; a capture that kept that
+    // room is not copied.
+    const auto padded = json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    if (json.capacity() < padded)
+        json.reserve(padded);
     const std::optional<qint64> punctuation = dropSeparatedWhiteSpace(json, m_limits.stop);
     if (!punctuation) {
         m_stopped = true;
@@ -250,6 +295,7 @@ bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
     // little past the text, so that much room stays behind it.
     json.squeeze();
     json.reserve(json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    m_textEnd = json.constData() + json.size();
     const bool indexed = checked(
         m_parser.iterate(json.constData(), static_cast<size_t>(json.size()), static_cast<size_t>(json.capacity()))
             .get(document));
@@ -495,9 +541,7 @@ bool BrewJsonReader::unescaped(const char* text, std::string_view& result, std::
 {
     // The parser has already checked the text's UTF-8 and found where each string ends; only an
     // escape can still be wrong, so a string without one is read in the text itself.
-    const char* end = text;
-    while (*end != '"' && *end != '\\')
-        ++end;
+    const char* end = findQuoteOrBackslash(text, m_textEnd);
     if (*end == '"') {
         result = std::string_view(text, static_cast<size_t>(end - text));
         return true;
