@@ -1,6 +1,7 @@
 #include "core/homebrew/BrewJsonReader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -21,14 +22,26 @@ constexpr size_t maximumDepth = 1000;
 constexpr unsigned valuesBetweenStopChecks = 4096;
 constexpr qsizetype bytesBetweenStopChecks = 1024 * 1024;
 
-bool isJsonWhiteSpace(char byte)
+enum class ByteKind : unsigned char { other, quote, whiteSpace, punctuation };
+
+constexpr std::array<ByteKind, 256> byteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    kinds['"'] = ByteKind::quote;
+    for (const unsigned char byte : {' ', '\n', '\r', '\t'})
+        kinds[byte] = ByteKind::whiteSpace;
+    for (const unsigned char byte : {'{', '}', '[', ']', ',', ':'})
+        kinds[byte] = ByteKind::punctuation;
+    return kinds;
+}();
+
+ByteKind kindOf(char byte)
 {
-    return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t';
+    return byteKinds[static_cast<unsigned char>(byte)];
 }
 
 bool isJsonPunctuation(char byte)
 {
-    return byte == '{' || byte == '}' || byte == '[' || byte == ']' || byte == ',' || byte == ':';
+    return kindOf(byte) == ByteKind::punctuation;
 }
 
 // The first '"' or '\\' in [at, end), else end. Looks at 16 bytes at a time: it may read up to 15
@@ -48,6 +61,28 @@ const char* findQuoteOrBackslash(const char* at, const char* end)
     return end;
 #else
     while (at < end && *at != '"' && *at != '\\')
+        ++at;
+    return at;
+#endif
+}
+
+// The first byte in [at, end) that is not JSON white space, else end. Reads as findQuoteOrBackslash.
+const char* pastWhiteSpace(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const auto any = [](__m128i block, char a, char b) {
+        return _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(a)), _mm_cmpeq_epi8(block, _mm_set1_epi8(b)));
+    };
+    for (; at < end; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto space
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(any(block, ' ', '\n'), any(block, '\r', '\t'))));
+        if (space != 0xFFFF)
+            return std::min(at + std::countr_one(space), end);
+    }
+    return end;
+#else
+    while (at < end && kindOf(*at) == ByteKind::whiteSpace)
         ++at;
     return at;
 #endif
@@ -88,21 +123,28 @@ std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProce
                 return std::nullopt;
             nextStopCheck = in + bytesBetweenStopChecks;
         }
-        if (*in == '"') {
+        switch (kindOf(*in)) {
+        case ByteKind::quote: {
             const char* const past = pastString(in, end);
             std::memmove(out, in, static_cast<size_t>(past - in));
             out += past - in;
             in = past;
-        } else if (isJsonWhiteSpace(*in)) {
-            const char* next = in;
-            while (next < end && isJsonWhiteSpace(*next))
-                ++next;
+            break;
+        }
+        case ByteKind::whiteSpace: {
+            const char* const next = pastWhiteSpace(in, end);
             if (out != begin && next != end && !isJsonPunctuation(out[-1]) && !isJsonPunctuation(*next))
                 *out++ = ' ';
             in = next;
-        } else {
-            punctuation += isJsonPunctuation(*in) ? 1 : 0;
+            break;
+        }
+        case ByteKind::punctuation:
+            ++punctuation;
             *out++ = *in++;
+            break;
+        case ByteKind::other:
+            *out++ = *in++;
+            break;
         }
     }
     json.truncate(out - begin);
