@@ -326,6 +326,16 @@ struct CapturedStream {
         return {captured.data() + start, lastRoom};
     }
 
+    // Once the stream has ended, a full capture keeps only the spare room behind its text: a block
+    // that grew far past it shrinks in place.
+    void trimRoom()
+    {
+        if (capture.kind != StdoutCapture::Kind::full || captured.capacity() - captured.size() <= spareRoom)
+            return;
+        captured.squeeze();
+        captured.reserve(captured.size() + spareRoom);
+    }
+
     // Ends a read into roomForRead() that got `count` bytes (none for an error or the end).
     void settleRead(qsizetype count) { captured.resize(captured.size() - lastRoom + count); }
 
@@ -446,6 +456,7 @@ private:
     void end(CapturedStream& stream)
     {
         stream.fd.reset();
+        stream.trimRoom();
         pass(stream.characters.finish());
     }
 
