@@ -1,5 +1,14 @@
 #include "core/homebrew/BrewJsonReader.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 namespace ondemand = simdjson::ondemand;
@@ -13,14 +22,85 @@ constexpr size_t maximumDepth = 1000;
 constexpr unsigned valuesBetweenStopChecks = 4096;
 constexpr qsizetype bytesBetweenStopChecks = 1024 * 1024;
 
-bool isJsonWhiteSpace(char byte)
+enum class ByteKind : unsigned char { other, quote, whiteSpace, punctuation };
+
+constexpr std::array<ByteKind, 256> byteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    kinds['"'] = ByteKind::quote;
+    for (const unsigned char byte : {' ', '\n', '\r', '\t'})
+        kinds[byte] = ByteKind::whiteSpace;
+    for (const unsigned char byte : {'{', '}', '[', ']', ',', ':'})
+        kinds[byte] = ByteKind::punctuation;
+    return kinds;
+}();
+
+ByteKind kindOf(char byte)
 {
-    return byte == ' ' || byte == '\n' || byte == '\r' || byte == '\t';
+    return byteKinds[static_cast<unsigned char>(byte)];
 }
 
 bool isJsonPunctuation(char byte)
 {
-    return byte == '{' || byte == '}' || byte == '[' || byte == ']' || byte == ',' || byte == ':';
+    return kindOf(byte) == ByteKind::punctuation;
+}
+
+// The first '"' or '\\' in [at, end), else end. Looks at 16 bytes at a time: it may read up to 15
+// bytes past `end`, which the caller keeps readable.
+const char* findQuoteOrBackslash(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; at < end; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash))));
+        if (found != 0)
+            return std::min(at + std::countr_zero(found), end);
+    }
+    return end;
+#else
+    while (at < end && *at != '"' && *at != '\\')
+        ++at;
+    return at;
+#endif
+}
+
+// The first byte in [at, end) that is not JSON white space, else end. Reads as findQuoteOrBackslash.
+const char* pastWhiteSpace(const char* at, const char* end)
+{
+#if defined(__SSE2__)
+    const auto any = [](__m128i block, char a, char b) {
+        return _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(a)), _mm_cmpeq_epi8(block, _mm_set1_epi8(b)));
+    };
+    for (; at < end; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto space
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(any(block, ' ', '\n'), any(block, '\r', '\t'))));
+        if (space != 0xFFFF)
+            return std::min(at + std::countr_one(space), end);
+    }
+    return end;
+#else
+    while (at < end && kindOf(*at) == ByteKind::whiteSpace)
+        ++at;
+    return at;
+#endif
+}
+
+// Past the end of the string whose opening quote is at `quote`: past its closing quote, or `end`
+// when it has none.
+const char* pastString(const char* quote, const char* end)
+{
+    const char* at = quote + 1;
+    for (;;) {
+        at = findQuoteOrBackslash(at, end);
+        if (at >= end)
+            return end;
+        if (*at == '"')
+            return at + 1;
+        at += 2; // the escaped byte, whatever it is, ends no string
+    }
 }
 
 // brew indents its JSON: about a third of the text is white space between tokens. Where a bracket,
@@ -28,7 +108,7 @@ bool isJsonPunctuation(char byte)
 // nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
 // apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are.
 // Returns how many brackets, commas and colons stand outside strings; nullopt when `stop` came
-// first (it is looked at every mebibyte).
+// first (it is looked at every mebibyte). The text must stay readable for 15 bytes past its end.
 std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProcessCancellation* stop)
 {
     char* const begin = json.data();
@@ -43,26 +123,28 @@ std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProce
                 return std::nullopt;
             nextStopCheck = in + bytesBetweenStopChecks;
         }
-        if (*in == '"') {
-            *out++ = *in++;
-            while (in < end) {
-                const char byte = *in++;
-                *out++ = byte;
-                if (byte == '\\' && in < end)
-                    *out++ = *in++;
-                else if (byte == '"')
-                    break;
-            }
-        } else if (isJsonWhiteSpace(*in)) {
-            const char* next = in;
-            while (next < end && isJsonWhiteSpace(*next))
-                ++next;
+        switch (kindOf(*in)) {
+        case ByteKind::quote: {
+            const char* const past = pastString(in, end);
+            std::memmove(out, in, static_cast<size_t>(past - in));
+            out += past - in;
+            in = past;
+            break;
+        }
+        case ByteKind::whiteSpace: {
+            const char* const next = pastWhiteSpace(in, end);
             if (out != begin && next != end && !isJsonPunctuation(out[-1]) && !isJsonPunctuation(*next))
                 *out++ = ' ';
             in = next;
-        } else {
-            punctuation += isJsonPunctuation(*in) ? 1 : 0;
+            break;
+        }
+        case ByteKind::punctuation:
+            ++punctuation;
             *out++ = *in++;
+            break;
+        case ByteKind::other:
+            *out++ = *in++;
+            break;
         }
     }
     json.truncate(out - begin);
@@ -238,6 +320,11 @@ BrewJsonReader::BrewJsonReader(BrewJsonLimits limits)
 
 bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
 {
+    // The parser reads a little past the text, and so do the scans here; a capture that kept that
+    // room is not copied.
+    const auto padded = json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+    if (json.capacity() < padded)
+        json.reserve(padded);
     const std::optional<qint64> punctuation = dropSeparatedWhiteSpace(json, m_limits.stop);
     if (!punctuation) {
         m_stopped = true;
@@ -250,6 +337,7 @@ bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
     // little past the text, so that much room stays behind it.
     json.squeeze();
     json.reserve(json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
+    m_textEnd = json.constData() + json.size();
     const bool indexed = checked(
         m_parser.iterate(json.constData(), static_cast<size_t>(json.size()), static_cast<size_t>(json.capacity()))
             .get(document));
@@ -495,9 +583,7 @@ bool BrewJsonReader::unescaped(const char* text, std::string_view& result, std::
 {
     // The parser has already checked the text's UTF-8 and found where each string ends; only an
     // escape can still be wrong, so a string without one is read in the text itself.
-    const char* end = text;
-    while (*end != '"' && *end != '\\')
-        ++end;
+    const char* end = findQuoteOrBackslash(text, m_textEnd);
     if (*end == '"') {
         result = std::string_view(text, static_cast<size_t>(end - text));
         return true;

@@ -211,6 +211,7 @@ private:
     std::vector<PathStep> m_path;
     std::deque<std::string> m_keyBuffers; // unescaped keys, one a level; the path points into them
     std::string m_stringBuffer;
+    const char* m_textEnd = nullptr; // the end of the text being read
     size_t m_depth = 0;
     qint64 m_spent = 0;
     unsigned m_ticks = 0;

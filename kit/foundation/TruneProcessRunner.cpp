@@ -36,6 +36,14 @@ constexpr auto checkInterval = std::chrono::milliseconds(50);
 // them and goes on running.
 constexpr auto firstExitCheck = std::chrono::milliseconds(1);
 constexpr qsizetype readSize = 64 * 1024;
+// The pipe of a standard output captured in full holds this much (where the system allows), and
+// it is read that much at a time: a tool printing a large document then wakes us, and waits for
+// us, a sixteenth as often.
+constexpr qsizetype fullCaptureReadSize = 1024 * 1024;
+// Bytes a full capture keeps free behind the text it holds.
+constexpr qsizetype spareRoom = 64;
+
+using StdoutCapture = TruneProcessRunner::StdoutCapture;
 
 class UniqueFd final {
 public:
@@ -227,11 +235,15 @@ int spawnInto(pid_t& pid, const QString& executable, const QStringList& argument
 }
 
 std::expected<SpawnedTool, TruneFileError> spawnTool(const QString& executable, const QStringList& arguments,
-    const std::optional<QString>& workingDirectory, const std::optional<QMap<QString, QString>>& environment)
+    const std::optional<QString>& workingDirectory, const std::optional<QMap<QString, QString>>& environment,
+    const StdoutCapture& capture)
 {
     auto out = makePipe();
     if (!out)
         return std::unexpected(TruneFileError::fromErrno(executable, out.error()));
+    // A smaller pipe (the system's limit may be lower) only means more reads.
+    if (capture.kind == StdoutCapture::Kind::full)
+        fcntl(out->readEnd.get(), F_SETPIPE_SZ, static_cast<int>(fullCaptureReadSize));
     auto err = makePipe();
     if (!err)
         return std::unexpected(TruneFileError::fromErrno(executable, err.error()));
@@ -286,8 +298,6 @@ private:
     QByteArray m_joined;
 };
 
-using StdoutCapture = TruneProcessRunner::StdoutCapture;
-
 // One of the tool's output streams: our end of its pipe, the bytes kept of it, and where its
 // pieces are cut for the output handler.
 struct CapturedStream {
@@ -296,8 +306,41 @@ struct CapturedStream {
     QByteArray captured;
     bool overflowed = false; // more than a full capture's limit arrived; nothing more is kept
     Utf8CharacterJoiner characters;
+    qsizetype lastRoom = 0; // what the last roomForRead() gave
 
-    // Keeps the piece as `capture` says; a tail is cut on bytes, even inside a character.
+    // Where the next read goes for a full capture, and how much it may take: straight into the
+    // capture, up to a mebibyte. The capture grows by doubling through reserve(), which resizes
+    // the block in place (a large one by remapping its pages), so the bytes read so far are never
+    // copied nor held twice, and room never read into is never touched. A little room always
+    // stays free behind the text, so a parser that reads a few bytes past its end can take it as
+    // it is. nullptr for other captures.
+    std::pair<char*, qsizetype> roomForRead()
+    {
+        if (capture.kind != StdoutCapture::Kind::full || overflowed)
+            return {nullptr, 0};
+        const qsizetype start = captured.size();
+        if (captured.capacity() < start + readSize + spareRoom)
+            captured.reserve(std::max(start + readSize + spareRoom, 2 * captured.capacity()));
+        lastRoom = std::min(captured.capacity() - spareRoom - start, fullCaptureReadSize);
+        captured.resize(start + lastRoom);
+        return {captured.data() + start, lastRoom};
+    }
+
+    // Once the stream has ended, a full capture keeps only the spare room behind its text: a block
+    // that grew far past it shrinks in place.
+    void trimRoom()
+    {
+        if (capture.kind != StdoutCapture::Kind::full || captured.capacity() - captured.size() <= spareRoom)
+            return;
+        captured.squeeze();
+        captured.reserve(captured.size() + spareRoom);
+    }
+
+    // Ends a read into roomForRead() that got `count` bytes (none for an error or the end).
+    void settleRead(qsizetype count) { captured.resize(captured.size() - lastRoom + count); }
+
+    // Keeps the piece as `capture` says (a full capture already holds it); a tail is cut on bytes,
+    // even inside a character.
     void keep(QByteArrayView piece)
     {
         switch (capture.kind) {
@@ -309,14 +352,10 @@ struct CapturedStream {
                 captured.remove(0, captured.size() - tailLimit);
             return;
         case StdoutCapture::Kind::full:
-            if (overflowed)
-                return;
-            if (captured.size() + piece.size() > capture.fullLimit) {
+            if (!overflowed && captured.size() > capture.fullLimit) {
                 overflowed = true;
                 captured = QByteArray();
-                return;
             }
-            captured.append(piece);
             return;
         }
     }
@@ -397,13 +436,19 @@ public:
 private:
     void readAvailable(CapturedStream& stream)
     {
-        const ssize_t count = ::read(stream.fd.get(), m_buffer.data(), static_cast<size_t>(m_buffer.size()));
+        const auto [room, roomSize] = stream.roomForRead();
+        char* const destination = room ? room : m_buffer.data();
+        const qsizetype size = room ? roomSize : readSize;
+        const ssize_t count = ::read(stream.fd.get(), destination, static_cast<size_t>(size));
+        const int readError = errno;
+        if (room)
+            stream.settleRead(std::max<qsizetype>(count, 0));
         if (count > 0) {
-            const QByteArrayView piece(m_buffer.constData(), count);
-            stream.keep(piece);
+            const QByteArrayView piece(destination, count);
             if (m_onOutput)
                 pass(stream.characters.join(piece));
-        } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+            stream.keep(piece);
+        } else if (count == 0 || (readError != EAGAIN && readError != EINTR)) {
             end(stream);
         }
     }
@@ -411,6 +456,7 @@ private:
     void end(CapturedStream& stream)
     {
         stream.fd.reset();
+        stream.trimRoom();
         pass(stream.characters.finish());
     }
 
@@ -520,7 +566,7 @@ std::expected<TruneProcessResult, TruneProcessRunError> TruneProcessRunner::run(
     if (anyHoldsNul(executable, arguments, workingDirectory, environment))
         return std::unexpected(TruneProcessRunError{TruneProcessError::nulCharacter(toolName(executable))});
 
-    auto tool = spawnTool(executable, arguments, workingDirectory, environment);
+    auto tool = spawnTool(executable, arguments, workingDirectory, environment, capture);
     if (!tool)
         return std::unexpected(TruneProcessRunError{tool.error()});
     // A cancellation that came after the check above stops the tool here.
