@@ -68,6 +68,8 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     , m_environment(std::move(environment))
     , d(std::make_unique<Private>(*this))
 {
+    // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
+    startFirstHomebrewQuery();
     m_state.brewExecutablePath = HomebrewService::brewExecutableURL();
     m_state.language = TruneLanguage::current();
     m_state.launchAtLogin = TruneLaunchAtLogin::isEnabled();
@@ -94,8 +96,10 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     startApplicationsWatcher();
     registerAppActivationObserver();
     connect(&d->autoCheckTimer, &QTimer::timeout, this, [this] { refreshAllAndCheckUpdates(); });
+    // After the watcher has its baseline, so that a bundle changed while the scan lists them is
+    // still reported.
     std::promise<bool> storedIncludePrereleases;
-    startFirstPassWork(storedIncludePrereleases.get_future().share());
+    startAppScan(storedIncludePrereleases.get_future().share());
     loadStoredFiles(std::move(storedIncludePrereleases));
 }
 
@@ -334,11 +338,11 @@ void UpdateStudioViewModel::startRefreshPass()
         startPassWork(readyFuture(m_state.config.includePrereleases));
 }
 
-void UpdateStudioViewModel::startFirstPassWork(std::shared_future<bool> includePrereleases)
+void UpdateStudioViewModel::startFirstHomebrewQuery()
 {
     ++d->scanGeneration;
     d->deliveriesBeforeFirstPass.emplace();
-    startPassWork(std::move(includePrereleases));
+    startHomebrewQuery();
 }
 
 void UpdateStudioViewModel::startPassWork(std::shared_future<bool> includePrereleases)

@@ -246,7 +246,8 @@ private:
     void markChanged(StudioFields fields);
 
     void startRefreshPass();
-    void startFirstPassWork(std::shared_future<bool> includePrereleases);
+    // The first pass's Homebrew query; its app scan follows with startAppScan.
+    void startFirstHomebrewQuery();
     void startPassWork(std::shared_future<bool> includePrereleases);
     void startHomebrewQuery();
     void startAppScan(std::shared_future<bool> includePrereleases);
