@@ -589,15 +589,7 @@ void UpdateStudioViewModel::applySizeMeasurements(const std::vector<AppSizeMeasu
 {
     if (measurements.empty())
         return;
-    QHash<QString, size_t> indexByID;
-    for (size_t index = 0; index < m_state.installedApps.size(); ++index)
-        indexByID.insert(m_state.installedApps[index].id(), index);
-
-    std::vector<InstalledAppRecord> apps = m_state.installedApps;
-    for (const AppSizeMeasurement& measurement : measurements) {
-        if (const auto found = indexByID.constFind(measurement.id); found != indexByID.constEnd())
-            apps[*found].sizeBytes = measurement.sizeBytes;
-    }
-    assign(StudioField::installedApps, &StudioState::installedApps, std::move(apps));
+    if (applyMeasuredSizes(m_state.installedApps, measurements))
+        markChanged(StudioField::installedApps);
     d->uninstallSession.applySizeMeasurements(measurements);
 }
