@@ -531,11 +531,12 @@ void UpdateStudioViewModel::continueRefreshPass()
         finishRefreshPass();
 }
 
-void UpdateStudioViewModel::applyHomebrewOutcome(const HomebrewOutcome& outcome)
+// The outcome's packages move into the state: the pass only remembers that brew answered.
+void UpdateStudioViewModel::applyHomebrewOutcome(HomebrewOutcome& outcome)
 {
     assign(StudioField::brewExecutablePath, &StudioState::brewExecutablePath, outcome.brewPath);
     if (outcome.items) {
-        std::vector<HomebrewItem> items = *outcome.items;
+        std::vector<HomebrewItem> items = std::move(*outcome.items);
         if (holdsRowOrder())
             sortByHeldOrder(items, rowIDs(m_state.homebrewItems));
         assign(StudioField::homebrewItems, &StudioState::homebrewItems, std::move(items));

@@ -258,7 +258,7 @@ private:
     static HomebrewOutcome queryHomebrew(const std::shared_ptr<TruneProcessCancellation>& cancellation);
     void receiveFeeds(QHash<QString, SparkleUpdateCheckResult> results);
     void continueRefreshPass();
-    void applyHomebrewOutcome(const HomebrewOutcome& outcome);
+    void applyHomebrewOutcome(HomebrewOutcome& outcome);
     void finishRefreshPass();
     void logScanSummary();
 
