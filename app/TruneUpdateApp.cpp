@@ -15,6 +15,7 @@
 #include "kit/platform/TruneBundle.h"
 #include "kit/ui/TruneAppMenuController.h"
 #include "kit/ui/TruneApplicationStyle.h"
+#include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneImagePlugins.h"
 #include "kit/ui/TruneLayoutSettler.h"
 #include "kit/ui/TruneProductPalette.h"
@@ -50,6 +51,7 @@ int TruneUpdateApp::main(int argc, char* argv[])
     QCoreApplication::setApplicationName(u"TruneUpdate"_s);
     truneApplyStudioApplicationStyle();
     const std::future<void> imagePlugins = TruneImagePlugins::loadInBackground();
+    const std::future<void> fonts = truneLoadFontsInBackground();
 
     TruneAppPresence presence;
     if (presence.claim() == TruneAppPresence::Role::secondary)

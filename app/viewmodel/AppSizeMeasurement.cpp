@@ -2,6 +2,8 @@
 
 #include "app/viewmodel/WorkerTaskEdge.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -100,4 +102,20 @@ void measureBundleSizesInBatches(const std::vector<AppSizeTarget>& targets, cons
     }
     if (!batch.empty() && !stop.stop_requested())
         onBatch(std::move(batch));
+}
+
+bool applyMeasuredSizes(std::vector<InstalledAppRecord>& apps, const std::vector<AppSizeMeasurement>& measurements)
+{
+    QHash<QString, qint64> sizeByID;
+    for (const AppSizeMeasurement& measurement : measurements)
+        sizeByID.insert(measurement.id, measurement.sizeBytes);
+    bool changed = false;
+    for (auto app = apps.rbegin(); app != apps.rend() && !sizeByID.isEmpty(); ++app) {
+        const auto found = sizeByID.constFind(app->id());
+        if (found == sizeByID.cend())
+            continue;
+        changed = std::exchange(app->sizeBytes, *found) != *found || changed;
+        sizeByID.erase(found);
+    }
+    return changed;
 }

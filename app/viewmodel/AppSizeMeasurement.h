@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/InstalledAppRecord.h"
+
 #include <QString>
 #include <QThreadPool>
 
@@ -36,3 +38,8 @@ struct BundleSizeBatchOptions {
 void measureBundleSizesInBatches(const std::vector<AppSizeTarget>& targets, const BundleSizeBatchOptions& options,
     const std::function<qint64(const QString& path, std::stop_token stop)>& measure,
     const std::function<void(std::vector<AppSizeMeasurement>)>& onBatch, QThreadPool& pool, std::stop_token stop = {});
+
+// Gives the apps their measured sizes in place; an id the list holds twice takes its size at its
+// last place. Returns whether any size changed. Costs one look-up an app whatever the batch, so
+// the many small batches of a large list do not each copy and index the whole list.
+bool applyMeasuredSizes(std::vector<InstalledAppRecord>& apps, const std::vector<AppSizeMeasurement>& measurements);

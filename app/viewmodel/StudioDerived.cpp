@@ -86,6 +86,30 @@ bool appMatchesSearch(const InstalledAppRecord& app, const QString& query)
         || (app.homebrewCaskToken && textMatches(*app.homebrewCaskToken, query));
 }
 
+// An app of a filtered list with its rank, worked out once rather than at every comparison.
+struct RankedApp {
+    const InstalledAppRecord* app = nullptr;
+    bool actionable = false;
+};
+
+// Actionable updates first, then by name; a stable sort. The scan hands its apps over in name order
+// and the list keeps it, so the usual case needs one comparison an app, not a sort by name.
+void rankActionableFirstThenByName(std::vector<RankedApp>& apps, const LocalizedNameComparison& names)
+{
+    const auto byName = [&](const RankedApp& left, const RankedApp& right) {
+        return names.compare(left.app->name, right.app->name) < 0;
+    };
+    if (std::ranges::is_sorted(apps, byName)) {
+        truneStableSort(apps, std::ranges::greater(), &RankedApp::actionable);
+        return;
+    }
+    truneStableSort(apps, [&](const RankedApp& left, const RankedApp& right) {
+        if (left.actionable != right.actionable)
+            return left.actionable;
+        return byName(left, right);
+    });
+}
+
 template <typename Item, typename Keep> std::vector<Item> keptItems(const std::vector<Item>& items, Keep keep)
 {
     std::vector<Item> kept;
@@ -198,16 +222,16 @@ std::vector<InstalledAppRecord> filteredApps(const StudioState& state, const QLo
 {
     const QString query = normalisedQuery(state.appSearchQuery);
     const ActionableUpdateTest actionable(state.config);
-    std::vector<InstalledAppRecord> kept = keptItems(state.installedApps, [&](const InstalledAppRecord& app) {
-        return passesFilter(app, state.selectedFilter, actionable) && appMatchesSearch(app, query);
-    });
-    const LocalizedNameComparison names(locale);
-    truneStableSort(kept, [&](const InstalledAppRecord& left, const InstalledAppRecord& right) {
-        const bool leftFirst = actionable(left);
-        if (leftFirst != actionable(right))
-            return leftFirst;
-        return names.compare(left.name, right.name) < 0;
-    });
+    std::vector<RankedApp> ranked;
+    for (const InstalledAppRecord& app : state.installedApps) {
+        if (passesFilter(app, state.selectedFilter, actionable) && appMatchesSearch(app, query))
+            ranked.push_back({.app = &app, .actionable = actionable(app)});
+    }
+    rankActionableFirstThenByName(ranked, LocalizedNameComparison(locale));
+    std::vector<InstalledAppRecord> kept;
+    kept.reserve(ranked.size());
+    for (const RankedApp& entry : ranked)
+        kept.push_back(*entry.app);
     if (state.heldAppOrder)
         sortByHeldOrder(kept, *state.heldAppOrder);
     return kept;

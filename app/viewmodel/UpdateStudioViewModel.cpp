@@ -68,6 +68,8 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     , m_environment(std::move(environment))
     , d(std::make_unique<Private>(*this))
 {
+    // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
+    startFirstHomebrewQuery();
     m_state.brewExecutablePath = HomebrewService::brewExecutableURL();
     m_state.language = TruneLanguage::current();
     m_state.launchAtLogin = TruneLaunchAtLogin::isEnabled();
@@ -94,8 +96,10 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     startApplicationsWatcher();
     registerAppActivationObserver();
     connect(&d->autoCheckTimer, &QTimer::timeout, this, [this] { refreshAllAndCheckUpdates(); });
+    // After the watcher has its baseline, so that a bundle changed while the scan lists them is
+    // still reported.
     std::promise<bool> storedIncludePrereleases;
-    startFirstPassWork(storedIncludePrereleases.get_future().share());
+    startAppScan(storedIncludePrereleases.get_future().share());
     loadStoredFiles(std::move(storedIncludePrereleases));
 }
 
@@ -334,11 +338,11 @@ void UpdateStudioViewModel::startRefreshPass()
         startPassWork(readyFuture(m_state.config.includePrereleases));
 }
 
-void UpdateStudioViewModel::startFirstPassWork(std::shared_future<bool> includePrereleases)
+void UpdateStudioViewModel::startFirstHomebrewQuery()
 {
     ++d->scanGeneration;
     d->deliveriesBeforeFirstPass.emplace();
-    startPassWork(std::move(includePrereleases));
+    startHomebrewQuery();
 }
 
 void UpdateStudioViewModel::startPassWork(std::shared_future<bool> includePrereleases)
@@ -527,11 +531,12 @@ void UpdateStudioViewModel::continueRefreshPass()
         finishRefreshPass();
 }
 
-void UpdateStudioViewModel::applyHomebrewOutcome(const HomebrewOutcome& outcome)
+// The outcome's packages move into the state: the pass only remembers that brew answered.
+void UpdateStudioViewModel::applyHomebrewOutcome(HomebrewOutcome& outcome)
 {
     assign(StudioField::brewExecutablePath, &StudioState::brewExecutablePath, outcome.brewPath);
     if (outcome.items) {
-        std::vector<HomebrewItem> items = *outcome.items;
+        std::vector<HomebrewItem> items = std::move(*outcome.items);
         if (holdsRowOrder())
             sortByHeldOrder(items, rowIDs(m_state.homebrewItems));
         assign(StudioField::homebrewItems, &StudioState::homebrewItems, std::move(items));
@@ -585,15 +590,7 @@ void UpdateStudioViewModel::applySizeMeasurements(const std::vector<AppSizeMeasu
 {
     if (measurements.empty())
         return;
-    QHash<QString, size_t> indexByID;
-    for (size_t index = 0; index < m_state.installedApps.size(); ++index)
-        indexByID.insert(m_state.installedApps[index].id(), index);
-
-    std::vector<InstalledAppRecord> apps = m_state.installedApps;
-    for (const AppSizeMeasurement& measurement : measurements) {
-        if (const auto found = indexByID.constFind(measurement.id); found != indexByID.constEnd())
-            apps[*found].sizeBytes = measurement.sizeBytes;
-    }
-    assign(StudioField::installedApps, &StudioState::installedApps, std::move(apps));
+    if (applyMeasuredSizes(m_state.installedApps, measurements))
+        markChanged(StudioField::installedApps);
     d->uninstallSession.applySizeMeasurements(measurements);
 }

@@ -246,7 +246,8 @@ private:
     void markChanged(StudioFields fields);
 
     void startRefreshPass();
-    void startFirstPassWork(std::shared_future<bool> includePrereleases);
+    // The first pass's Homebrew query; its app scan follows with startAppScan.
+    void startFirstHomebrewQuery();
     void startPassWork(std::shared_future<bool> includePrereleases);
     void startHomebrewQuery();
     void startAppScan(std::shared_future<bool> includePrereleases);
@@ -257,7 +258,7 @@ private:
     static HomebrewOutcome queryHomebrew(const std::shared_ptr<TruneProcessCancellation>& cancellation);
     void receiveFeeds(QHash<QString, SparkleUpdateCheckResult> results);
     void continueRefreshPass();
-    void applyHomebrewOutcome(const HomebrewOutcome& outcome);
+    void applyHomebrewOutcome(HomebrewOutcome& outcome);
     void finishRefreshPass();
     void logScanSummary();
 

@@ -100,3 +100,8 @@ QFont truneFont(TruneTextStyle style, std::optional<QFont::Weight> weight)
     const TextStyleFont styleFont = textStyleFont(style);
     return truneFont(styleFont.px, weight.value_or(styleFont.weight));
 }
+
+std::future<void> truneLoadFontsInBackground()
+{
+    return std::async(std::launch::async, [] { monospacedFont(); });
+}

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include <future>
 #include <optional>
 
 enum class TruneFontDesign { standard, monospaced, rounded };
@@ -15,3 +16,9 @@ QFont truneFont(qreal px, QFont::Weight weight = QFont::Normal, TruneFontDesign 
 
 // The style's size and weight; `weight` replaces the style's own weight when given.
 QFont truneFont(TruneTextStyle style, std::optional<QFont::Weight> weight = std::nullopt);
+
+// Reads the system's fonts and picks the monospaced design's face on another thread. Started while
+// the application object is new, the reading happens beside the program's start-up (the claim of
+// its name in the session, its view model) instead of inside the first window's construction. The
+// future ends when they are read.
+std::future<void> truneLoadFontsInBackground();

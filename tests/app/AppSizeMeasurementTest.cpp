@@ -1,4 +1,5 @@
 #include "app/viewmodel/AppSizeMeasurement.h"
+#include "tests/support/RecordBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +139,33 @@ TEST(AppSizeMeasurementTest, AMeasurementThatThrowsCountsZeroAndTheRestAreDelive
     ASSERT_EQ(sizes.size(), 5u);
     EXPECT_EQ(sizes[u"app-2"_s], 0);
     EXPECT_EQ(sizes[u"app-4"_s], u"/Applications/App4.app"_s.size());
+}
+
+TEST(AppSizeMeasurementTest, MeasuredSizesLandOnTheirAppsInPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<AppSizeMeasurement> measurements;
+        std::vector<qint64> sizes; // of a, b, a again, c
+        bool changed;
+    };
+    const Case cases[] = {
+        {"one app", {{.id = u"b"_s, .sizeBytes = 7}}, {0, 7, 0, 5}, true},
+        {"an id held twice takes its last place", {{.id = u"a"_s, .sizeBytes = 9}}, {0, 0, 9, 5}, true},
+        {"the later of two measurements", {{.id = u"b"_s, .sizeBytes = 1}, {.id = u"b"_s, .sizeBytes = 2}},
+            {0, 2, 0, 5}, true},
+        {"an unknown id", {{.id = u"gone"_s, .sizeBytes = 3}}, {0, 0, 0, 5}, false},
+        {"the size it had", {{.id = u"c"_s, .sizeBytes = 5}}, {0, 0, 0, 5}, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::vector<InstalledAppRecord> apps{AppRecordBuilder(u"A"_s).id(u"a"_s).build(),
+            AppRecordBuilder(u"B"_s).id(u"b"_s).build(), AppRecordBuilder(u"A2"_s).id(u"a"_s).build(),
+            AppRecordBuilder(u"C"_s).id(u"c"_s).sizeBytes(5).build()};
+        EXPECT_EQ(applyMeasuredSizes(apps, row.measurements), row.changed);
+        std::vector<qint64> sizes;
+        for (const InstalledAppRecord& app : apps)
+            sizes.push_back(app.sizeBytes);
+        EXPECT_EQ(sizes, row.sizes);
+    }
 }

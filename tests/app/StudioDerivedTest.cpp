@@ -253,6 +253,30 @@ TEST(StudioDerivedTest, AppsWithNamesEqualButForCaseKeepInventoryOrder)
     EXPECT_EQ(apps[2].id(), u"second"_s);
 }
 
+// The scan hands its apps over in name order; ranking them must still bring actionable updates
+// forward, keep the rest in name order and keep names equal but for case in inventory order.
+TEST(StudioDerivedTest, AnInventoryInNameOrderStillPutsActionableUpdatesFirst)
+{
+    StudioState state;
+    state.installedApps = {
+        AppRecordBuilder(u"Alpha"_s).id(u"alpha"_s).build(),
+        AppRecordBuilder(u"beam"_s).id(u"beam"_s).bundleID(u"com.beam"_s).updateAvailable().build(),
+        AppRecordBuilder(u"Cask"_s).id(u"cask"_s).build(),
+        AppRecordBuilder(u"lumen"_s).id(u"lumen-1"_s).bundleID(u"com.lumen.1"_s).updateAvailable().build(),
+        AppRecordBuilder(u"LUMEN"_s).id(u"lumen-2"_s).build(),
+        AppRecordBuilder(u"Lumen"_s).id(u"lumen-3"_s).bundleID(u"com.lumen.3"_s).updateAvailable().build(),
+        AppRecordBuilder(u"Muted"_s).id(u"muted"_s).bundleID(u"com.muted"_s).updateAvailable().build(),
+        AppRecordBuilder(u"zed"_s).id(u"zed"_s).build(),
+    };
+    state.config.ignoredBundleIDs = {u"COM.MUTED"_s};
+    QStringList ids;
+    for (const InstalledAppRecord& app : StudioDerived::filteredApps(state, english))
+        ids.append(app.id());
+    EXPECT_EQ(ids,
+        (QStringList{
+            u"beam"_s, u"lumen-1"_s, u"lumen-3"_s, u"alpha"_s, u"cask"_s, u"lumen-2"_s, u"muted"_s, u"zed"_s}));
+}
+
 TEST(StudioDerivedTest, HomebrewSubTabsChooseTheirListAndFilter)
 {
     const std::vector<HomebrewItem> installed = {

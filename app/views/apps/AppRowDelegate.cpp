@@ -193,18 +193,30 @@ struct AppRowDelegate::RowLook {
     bool operator==(const RowLook&) const = default;
 };
 
-// A row painted on clear ground, with the parts of it that hold anything: most of a row between
-// its name and its version is clear but for the hairline, and copying clear pixels changes nothing.
+// A row painted on clear ground, kept as the parts of it that hold anything: most of a row between
+// its name and its version is clear but for the hairline, and copying clear pixels changes nothing,
+// so neither keeping nor copying them is needed.
 struct AppRowDelegate::PaintedRow {
-    QImage image;
-    QList<QRect> parts; // in the image's pixels
+    struct Part {
+        QImage image;
+        QPoint at; // in the row's pixels
+    };
+    QList<Part> parts;
+
+    static PaintedRow of(const QImage& image)
+    {
+        PaintedRow painted;
+        for (const QRect& part : paintedParts(image))
+            painted.parts.append({.image = part == image.rect() ? image : image.copy(part), .at = part.topLeft()});
+        return painted;
+    }
 
     void drawAt(QPainter& painter, QPoint topLeft) const
     {
-        const qreal ratio = image.devicePixelRatio();
-        for (const QRect& part : parts) {
-            painter.drawImage(
-                QRectF(QPointF(topLeft) + QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio), image, part);
+        for (const Part& part : parts) {
+            const qreal ratio = part.image.devicePixelRatio();
+            painter.drawImage(QRectF(QPointF(topLeft) + QPointF(part.at) / ratio, QSizeF(part.image.size()) / ratio),
+                part.image, part.image.rect());
         }
     }
 };
@@ -479,7 +491,7 @@ AppRowDelegate::PaintedRow AppRowDelegate::rowPicture(
     QPainter painter(&image);
     paintRow(painter, look);
     painter.end();
-    PaintedRow painted{.image = image, .parts = paintedParts(image)};
+    const PaintedRow painted = PaintedRow::of(image);
 
     const QSize viewSize = m_viewport ? m_viewport->size() : size;
     m_pictures.setMaxCost(static_cast<qsizetype>(
