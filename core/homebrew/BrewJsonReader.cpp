@@ -321,10 +321,9 @@ BrewJsonReader::BrewJsonReader(BrewJsonLimits limits)
 bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
 {
     // The parser reads a little past the text, and so do the scans here; a capture that kept that
-    // room is not copied.
-    const auto padded = json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
-    if (json.capacity() < padded)
-        json.reserve(padded);
+    // room is not copied. A text shared with the caller gets a block of its own with the room here,
+    // before the scans write to it: its copy on write would hold the text alone.
+    json.reserve(json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
     const std::optional<qint64> punctuation = dropSeparatedWhiteSpace(json, m_limits.stop);
     if (!punctuation) {
         m_stopped = true;
