@@ -201,6 +201,8 @@ private:
     void holdRowOrder();
     bool holdsRowOrder() const;
     void releaseRowOrder();
+    // The search results' installed state brought in line with the installed packages.
+    void syncSearchResultsWithPackages();
     // Where a worker passes brew's output for the console.
     std::function<void(QByteArrayView utf8)> brewConsoleOutput();
     void showBrewOutputNextFrame();
@@ -257,7 +259,8 @@ private:
     static HomebrewOutcome queryHomebrew(const std::shared_ptr<TruneProcessCancellation>& cancellation);
     void receiveFeeds(QHash<QString, SparkleUpdateCheckResult> results);
     void continueRefreshPass();
-    void applyHomebrewOutcome(const HomebrewOutcome& outcome);
+    // Takes the outcome's packages.
+    void applyHomebrewOutcome(HomebrewOutcome& outcome);
     void finishRefreshPass();
     void logScanSummary();
 

@@ -340,6 +340,35 @@ TEST(StudioDerivedTest, TheHomebrewFilterIndexFollowsEveryChangeOfThePackages)
     }
 }
 
+// ASCII texts are lower-cased by a quicker way than others; both must fold as QString does.
+TEST(StudioDerivedTest, TheHomebrewFilterFoldsTheCaseOfAsciiAndOtherTexts)
+{
+    struct Case {
+        const char* label;
+        QString description;
+        QString filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"ASCII capitals", u"Tools for ZIP archives"_s, u"zip ARCH"_s, true},
+        {"ASCII already lower-case", u"tools for zip archives"_s, u"zip"_s, true},
+        {"ASCII punctuation and digits stay", u"[A-Z] @ 0-9"_s, u"[a-z] @ 0-9"_s, true},
+        {"letters past ASCII", u"ÄRGER über Öl"_s, u"ärger ÜBER öl"_s, true},
+        {"ASCII capitals beside letters past ASCII", u"Café CRÈME"_s, u"café crème"_s, true},
+        {"no folding beyond QString's", u"STRASSE"_s, u"straße"_s, false},
+        {"a capital is not a neighbouring letter", u"Z"_s, u"["_s, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        StudioState state;
+        state.homebrewSubTab = HomebrewSubTab::formulae;
+        state.homebrewItems = {HomebrewItemBuilder(u"pkg"_s).description(row.description).build()};
+        state.homebrewFilterQuery = row.filter;
+        HomebrewFilterIndex index;
+        EXPECT_EQ(StudioDerived::filteredHomebrewItems(state, index).size(), row.matches ? 1u : 0u);
+    }
+}
+
 TEST(StudioDerivedTest, HomebrewRouteNeedsBrewAndAnOutdatedCaskOrNoDownload)
 {
     const std::vector<HomebrewItem> casks
