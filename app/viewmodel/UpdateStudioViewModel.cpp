@@ -3,6 +3,7 @@
 #include "app/ProcessMemory.h"
 #include "app/viewmodel/FeedResultMerge.h"
 #include "app/viewmodel/HeldRowOrder.h"
+#include "app/viewmodel/HomebrewFilterIndex.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UnchangedPackages.h"
@@ -34,6 +35,7 @@ constexpr std::chrono::milliseconds kToastDuration{3600};
 // One frame of the screen: brew's output reaches the console at most this often.
 constexpr std::chrono::milliseconds kConsoleFrame{16};
 constexpr std::chrono::milliseconds kHomebrewRetryDelay{400};
+constexpr std::chrono::milliseconds kFreedMemoryDelay{250};
 constexpr int kMaxBundlesScannedAtOnce = 8;
 constexpr int kMaxFeedsFetchedAtOnce = 6;
 constexpr BundleSizeBatchOptions kSizeBatches{.maxConcurrency = 6, .batchSize = 8};
@@ -403,7 +405,8 @@ UpdateStudioViewModel::HomebrewOutcome UpdateStudioViewModel::queryHomebrew(
 }
 
 // The packages the list holds now go along, so that the worker, not the interface thread, drops
-// the new copies of those that did not change.
+// the new copies of those that did not change and lower-cases the texts of the others for the
+// Homebrew list's filter.
 void UpdateStudioViewModel::startHomebrewQuery()
 {
     const quint64 generation = d->scanGeneration;
@@ -414,9 +417,13 @@ void UpdateStudioViewModel::startHomebrewQuery()
                 return HomebrewOutcome{
                     .brewPath = HomebrewService::brewExecutableURL(), .failure = homebrewTaskFailure(error)};
             });
-        if (outcome.items)
+        if (outcome.items) {
             shareUnchangedPackages(*outcome.items, previous);
+            HomebrewFilterIndex::foldAhead(*outcome.items, previous);
+        }
         previous = {};
+        // The decode's garbage, tens of megabytes in a pool thread's arena.
+        ProcessMemory::returnFreed();
         deliver(self, generation, [outcome = std::move(outcome)](UpdateStudioViewModel& model) mutable {
             model.receiveHomebrew(std::move(outcome));
         });
@@ -567,9 +574,10 @@ void UpdateStudioViewModel::finishRefreshPass()
     assign(StudioField::isScanningApps, &StudioState::isScanningApps, false);
     assign(StudioField::isCheckingUpdates, &StudioState::isCheckingUpdates, false);
     d->pass.reset();
-    // What the pass's Homebrew list left behind is free by now; the trim walks the heap, so
-    // not on the interface thread.
-    StudioThreadPools::homebrew().start([] { ProcessMemory::returnFreed(); });
+    // Once the views have taken the new lists in, what the pass left behind is free; the trim
+    // walks the heap, so not on the interface thread.
+    QTimer::singleShot(
+        kFreedMemoryDelay, this, [] { StudioThreadPools::homebrew().start([] { ProcessMemory::returnFreed(); }); });
 
     if (d->pendingRefreshRequested) {
         startRefreshPass();

@@ -369,6 +369,43 @@ TEST(StudioDerivedTest, TheHomebrewFilterFoldsTheCaseOfAsciiAndOtherTexts)
     }
 }
 
+// Texts folded ahead on a worker serve only the list they were folded from: an index that
+// follows another list, or packages skipped as already followed, folds its own.
+TEST(StudioDerivedTest, TheHomebrewFilterIndexTakesTextsFoldedAheadOnlyFromTheirOwnList)
+{
+    const auto built = [](const QString& name, const QString& description) {
+        return HomebrewItemBuilder(QString(name.constData(), name.size()))
+            .description(QString(description.constData(), description.size()))
+            .build();
+    };
+    const std::vector<HomebrewItem> shown = {built(u"wget"_s, u"Internet FILE retriever"_s),
+        built(u"jq"_s, u"JSON processor"_s), built(u"tree"_s, u"Lists FILES as a tree"_s)};
+    const std::vector<HomebrewItem> other = {
+        built(u"wget"_s, u"Retrieves nothing"_s), built(u"jq"_s, u"A FILE processor"_s), built(u"bat"_s, u"Pages"_s)};
+    const std::vector<HomebrewItem> partly = {shown[0], other[1], shown[2]};
+    struct Case {
+        const char* label;
+        const std::vector<HomebrewItem>* foldedFrom;
+        std::vector<HomebrewItem> followedBefore;
+    };
+    const Case cases[] = {
+        {"every package folded ahead", &shown, {}},
+        {"the packages another list held folded ahead", &shown, partly},
+        {"nothing folded ahead", &shown, shown},
+        {"another list folded ahead", &other, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        HomebrewFilterIndex::foldAhead(*row.foldedFrom, row.followedBefore);
+        StudioState state;
+        state.homebrewSubTab = HomebrewSubTab::formulae;
+        state.homebrewItems = shown;
+        state.homebrewFilterQuery = u"file"_s;
+        HomebrewFilterIndex index;
+        EXPECT_EQ(namesOf(StudioDerived::filteredHomebrewItems(state, index)), (QStringList{u"wget"_s, u"tree"_s}));
+    }
+}
+
 TEST(StudioDerivedTest, HomebrewRouteNeedsBrewAndAnOutdatedCaskOrNoDownload)
 {
     const std::vector<HomebrewItem> casks
