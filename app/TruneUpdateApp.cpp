@@ -1,5 +1,6 @@
 #include "app/TruneUpdateApp.h"
 
+#include "app/ProcessMemory.h"
 #include "app/UpdateStudioCommands.h"
 #include "app/desktop/AppDesktopIdentity.h"
 #include "app/menubar/MenuBarExtra.h"
@@ -40,6 +41,13 @@ namespace {
 QColor studioAccent()
 {
     return accentColor(TruneProductPalette::deepEmerald);
+}
+
+// The allocator's policy is the process's: it is set before the view model starts its work.
+std::unique_ptr<UpdateStudioViewModel> startViewModel(UpdateStudioEnvironment environment)
+{
+    ProcessMemory::tuneAllocator();
+    return std::make_unique<UpdateStudioViewModel>(std::move(environment));
 }
 
 } // namespace
@@ -108,7 +116,7 @@ void TruneUpdateApp::tellNameHeldByAnother()
 
 TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, QObject* parent)
     : QObject(parent)
-    , m_viewModel(std::make_unique<UpdateStudioViewModel>(std::move(environment)))
+    , m_viewModel(startViewModel(std::move(environment)))
     , m_appDelegate(new TruneAppActivationDelegate(this))
 {
     buildStudioWindow();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 // How a row names itself by default: its `key()`.
@@ -60,8 +61,8 @@ public:
             return;
         }
         removeRowsMissingFrom(newPositions);
-        insertRowsNewIn(rows, oldPositions);
-        announceChangedRows(rows);
+        const std::vector<bool> inserted = insertRowsNewIn(rows, oldPositions);
+        announceChangedRows(rows, inserted);
     }
 
 private:
@@ -167,8 +168,10 @@ private:
         }
     }
 
-    void insertRowsNewIn(const std::vector<Row>& rows, const QHash<QString, int>& oldPositions)
+    // Moves the new rows out of `rows` into place; returns which rows of `rows` they were.
+    std::vector<bool> insertRowsNewIn(std::vector<Row>& rows, const QHash<QString, int>& oldPositions)
     {
+        std::vector<bool> inserted(rows.size(), false);
         size_t row = 0;
         while (row < rows.size()) {
             if (oldPositions.contains(KeyOf{}(rows[row]))) {
@@ -179,18 +182,23 @@ private:
             while (end < rows.size() && !oldPositions.contains(KeyOf{}(rows[end])))
                 ++end;
             beginInsertRows({}, static_cast<int>(row), static_cast<int>(end - 1));
-            m_rows.insert(m_rows.begin() + static_cast<qsizetype>(row), rows.begin() + static_cast<qsizetype>(row),
-                rows.begin() + static_cast<qsizetype>(end));
+            m_rows.insert(m_rows.begin() + static_cast<qsizetype>(row),
+                std::make_move_iterator(rows.begin() + static_cast<qsizetype>(row)),
+                std::make_move_iterator(rows.begin() + static_cast<qsizetype>(end)));
+            std::fill(
+                inserted.begin() + static_cast<qsizetype>(row), inserted.begin() + static_cast<qsizetype>(end), true);
             endInsertRows();
             row = end;
         }
+        return inserted;
     }
 
-    void announceChangedRows(std::vector<Row>& rows)
+    // The rows that stayed, compared with their new content; `inserted` rows are in place already.
+    void announceChangedRows(std::vector<Row>& rows, const std::vector<bool>& inserted)
     {
         std::vector<bool> changed(rows.size(), false);
         for (size_t row = 0; row < rows.size(); ++row) {
-            if (!(m_rows[row] == rows[row])) {
+            if (!inserted[row] && !(m_rows[row] == rows[row])) {
                 m_rows[row] = std::move(rows[row]);
                 changed[row] = true;
             }

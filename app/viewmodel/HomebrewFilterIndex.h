@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The lower-cased texts the Homebrew filter searches (name, full name and description), one entry
@@ -14,6 +15,12 @@
 class HomebrewFilterIndex final {
 public:
     void follow(const std::vector<HomebrewItem>& items);
+
+    // Lower-cases, on the calling thread (a worker), the texts of the packages of `items` that an
+    // index following `followed` does not hold at their place, for the next follow() over a list
+    // that holds these very texts: it takes them instead of lower-casing them itself. They wait
+    // for that follow(), whatever index it is made on; a later call replaces them.
+    static void foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed);
 
     // Whether one of the texts of the package at `position` contains `query`, which is already
     // lower-cased. The index must follow the list first.
@@ -26,14 +33,22 @@ private:
         QString source;
         QString folded;
 
-        void follow(const QString& text);
+        // `ahead`, when it was made from this very text, saves the lower-casing.
+        void follow(const QString& text, const FoldedText* ahead = nullptr);
     };
 
     struct Entry {
         FoldedText name;
         FoldedText fullName;
         FoldedText description;
+
+        void follow(const HomebrewItem& item, const Entry* ahead);
     };
+
+    // The entries folded ahead, by the position of their package; empty where nothing was.
+    using FoldedAhead = std::vector<Entry>;
+    // Puts `replacement` in the place of the entries folded ahead, which it returns.
+    static std::shared_ptr<const FoldedAhead> exchangeFoldedAhead(std::shared_ptr<const FoldedAhead> replacement);
 
     std::vector<Entry> m_entries;
 };

@@ -1,9 +1,12 @@
 #include "app/viewmodel/UpdateStudioViewModelPrivate.h"
 
+#include "app/ProcessMemory.h"
 #include "app/viewmodel/FeedResultMerge.h"
 #include "app/viewmodel/HeldRowOrder.h"
+#include "app/viewmodel/HomebrewFilterIndex.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "app/viewmodel/UnchangedPackages.h"
 #include "app/viewmodel/WorkerTaskEdge.h"
 #include "core/homebrew/HomebrewState.h"
 #include "core/homebrew/HomebrewStateReconciler.h"
@@ -32,6 +35,7 @@ constexpr std::chrono::milliseconds kToastDuration{3600};
 // One frame of the screen: brew's output reaches the console at most this often.
 constexpr std::chrono::milliseconds kConsoleFrame{16};
 constexpr std::chrono::milliseconds kHomebrewRetryDelay{400};
+constexpr std::chrono::milliseconds kFreedMemoryDelay{250};
 constexpr int kMaxBundlesScannedAtOnce = 8;
 constexpr int kMaxFeedsFetchedAtOnce = 6;
 constexpr BundleSizeBatchOptions kSizeBatches{.maxConcurrency = 6, .batchSize = 8};
@@ -404,20 +408,30 @@ UpdateStudioViewModel::HomebrewOutcome UpdateStudioViewModel::queryHomebrew(
     return outcome;
 }
 
+// The packages the list holds now go along, so that the worker, not the interface thread, drops
+// the new copies of those that did not change and lower-cases the texts of the others for the
+// Homebrew list's filter.
 void UpdateStudioViewModel::startHomebrewQuery()
 {
     const quint64 generation = d->scanGeneration;
-    StudioThreadPools::homebrew().start(
-        [self = QPointer(this), generation, cancellation = d->homebrewQueryCancellation] {
-            HomebrewOutcome outcome = resultOrFailure([&] { return queryHomebrew(cancellation); },
-                [](const std::exception& error) {
-                    return HomebrewOutcome{
-                        .brewPath = HomebrewService::brewExecutableURL(), .failure = homebrewTaskFailure(error)};
-                });
-            deliver(self, generation, [outcome = std::move(outcome)](UpdateStudioViewModel& model) mutable {
-                model.receiveHomebrew(std::move(outcome));
+    StudioThreadPools::homebrew().start([self = QPointer(this), generation, cancellation = d->homebrewQueryCancellation,
+                                            previous = m_state.homebrewItems]() mutable {
+        HomebrewOutcome outcome = resultOrFailure([&] { return queryHomebrew(cancellation); },
+            [](const std::exception& error) {
+                return HomebrewOutcome{
+                    .brewPath = HomebrewService::brewExecutableURL(), .failure = homebrewTaskFailure(error)};
             });
+        if (outcome.items) {
+            shareUnchangedPackages(*outcome.items, previous);
+            HomebrewFilterIndex::foldAhead(*outcome.items, previous);
+        }
+        previous = {};
+        // The decode's garbage, tens of megabytes in a pool thread's arena.
+        ProcessMemory::returnFreed();
+        deliver(self, generation, [outcome = std::move(outcome)](UpdateStudioViewModel& model) mutable {
+            model.receiveHomebrew(std::move(outcome));
         });
+    });
 }
 
 // The feeds are fetched while the scan is still reading bundles: each app goes to the feed check
@@ -536,17 +550,18 @@ void UpdateStudioViewModel::applyHomebrewOutcome(HomebrewOutcome& outcome)
 {
     assign(StudioField::brewExecutablePath, &StudioState::brewExecutablePath, outcome.brewPath);
     if (outcome.items) {
-        std::vector<HomebrewItem> items = std::move(*outcome.items);
+        std::vector<HomebrewItem> items = std::exchange(*outcome.items, {});
         if (holdsRowOrder())
             sortByHeldOrder(items, rowIDs(m_state.homebrewItems));
         assign(StudioField::homebrewItems, &StudioState::homebrewItems, std::move(items));
     } else
         m_environment.logger->warn(
             u"Homebrew metadata fetch failed: "_s + outcome.failure->description(m_state.language), u"homebrew"_s);
-    assign(StudioField::brewSearchResults, &StudioState::brewSearchResults,
-        HomebrewStateReconciler::syncSearchResults(m_state.brewSearchResults, m_state.homebrewItems));
-    std::vector<InstalledAppRecord> apps = HomebrewStateReconciler::applyHomebrewMetadata(
-        withOwnFacts(m_state.installedApps, d->pass->ownFacts), m_state.homebrewItems, m_environment.now());
+    syncSearchResultsWithPackages();
+    std::vector<InstalledAppRecord> apps = withOwnFacts(m_state.installedApps, d->pass->ownFacts);
+    // The casks are indexed for the match: thousands of packages, worth it only for some apps.
+    if (!apps.empty())
+        apps = HomebrewStateReconciler::applyHomebrewMetadata(apps, m_state.homebrewItems, m_environment.now());
     d->pass->ownFacts = AppUpdateFacts::byID(apps);
     assign(StudioField::installedApps, &StudioState::installedApps,
         withEarlierFacts(std::move(apps), d->pass->earlierFacts, RefreshPassStage::homebrewMetadataApplied));
@@ -564,6 +579,10 @@ void UpdateStudioViewModel::finishRefreshPass()
     assign(StudioField::isScanningApps, &StudioState::isScanningApps, false);
     assign(StudioField::isCheckingUpdates, &StudioState::isCheckingUpdates, false);
     d->pass.reset();
+    // Once the views have taken the new lists in, what the pass left behind is free; the trim
+    // walks the heap, so not on the interface thread.
+    QTimer::singleShot(
+        kFreedMemoryDelay, this, [] { StudioThreadPools::homebrew().start([] { ProcessMemory::returnFreed(); }); });
 
     if (d->pendingRefreshRequested) {
         startRefreshPass();

@@ -201,6 +201,8 @@ private:
     void holdRowOrder();
     bool holdsRowOrder() const;
     void releaseRowOrder();
+    // The search results' installed state brought in line with the installed packages.
+    void syncSearchResultsWithPackages();
     // Where a worker passes brew's output for the console.
     std::function<void(QByteArrayView utf8)> brewConsoleOutput();
     void showBrewOutputNextFrame();

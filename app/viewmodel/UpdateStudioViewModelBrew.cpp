@@ -268,6 +268,14 @@ void UpdateStudioViewModel::setHomebrewItemsAndResync(std::vector<HomebrewItem> 
     if (holdsRowOrder())
         sortByHeldOrder(items, rowIDs(m_state.homebrewItems));
     assign(StudioField::homebrewItems, &StudioState::homebrewItems, std::move(items));
+    syncSearchResultsWithPackages();
+}
+
+// Without results there is nothing to sync, and the installed packages may be many thousands.
+void UpdateStudioViewModel::syncSearchResultsWithPackages()
+{
+    if (m_state.brewSearchResults.empty())
+        return;
     assign(StudioField::brewSearchResults, &StudioState::brewSearchResults,
         HomebrewStateReconciler::syncSearchResults(m_state.brewSearchResults, m_state.homebrewItems));
 }

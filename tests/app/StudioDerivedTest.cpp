@@ -364,6 +364,72 @@ TEST(StudioDerivedTest, TheHomebrewFilterIndexFollowsEveryChangeOfThePackages)
     }
 }
 
+// ASCII texts are lower-cased by a quicker way than others; both must fold as QString does.
+TEST(StudioDerivedTest, TheHomebrewFilterFoldsTheCaseOfAsciiAndOtherTexts)
+{
+    struct Case {
+        const char* label;
+        QString description;
+        QString filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"ASCII capitals", u"Tools for ZIP archives"_s, u"zip ARCH"_s, true},
+        {"ASCII already lower-case", u"tools for zip archives"_s, u"zip"_s, true},
+        {"ASCII punctuation and digits stay", u"[A-Z] @ 0-9"_s, u"[a-z] @ 0-9"_s, true},
+        {"letters past ASCII", u"ÄRGER über Öl"_s, u"ärger ÜBER öl"_s, true},
+        {"ASCII capitals beside letters past ASCII", u"Café CRÈME"_s, u"café crème"_s, true},
+        {"no folding beyond QString's", u"STRASSE"_s, u"straße"_s, false},
+        {"a capital is not a neighbouring letter", u"Z"_s, u"["_s, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        StudioState state;
+        state.homebrewSubTab = HomebrewSubTab::formulae;
+        state.homebrewItems = {HomebrewItemBuilder(u"pkg"_s).description(row.description).build()};
+        state.homebrewFilterQuery = row.filter;
+        HomebrewFilterIndex index;
+        EXPECT_EQ(StudioDerived::filteredHomebrewItems(state, index).size(), row.matches ? 1u : 0u);
+    }
+}
+
+// Texts folded ahead on a worker serve only the list they were folded from: an index that
+// follows another list, or packages skipped as already followed, folds its own.
+TEST(StudioDerivedTest, TheHomebrewFilterIndexTakesTextsFoldedAheadOnlyFromTheirOwnList)
+{
+    const auto built = [](const QString& name, const QString& description) {
+        return HomebrewItemBuilder(QString(name.constData(), name.size()))
+            .description(QString(description.constData(), description.size()))
+            .build();
+    };
+    const std::vector<HomebrewItem> shown = {built(u"wget"_s, u"Internet FILE retriever"_s),
+        built(u"jq"_s, u"JSON processor"_s), built(u"tree"_s, u"Lists FILES as a tree"_s)};
+    const std::vector<HomebrewItem> other = {
+        built(u"wget"_s, u"Retrieves nothing"_s), built(u"jq"_s, u"A FILE processor"_s), built(u"bat"_s, u"Pages"_s)};
+    const std::vector<HomebrewItem> partly = {shown[0], other[1], shown[2]};
+    struct Case {
+        const char* label;
+        const std::vector<HomebrewItem>* foldedFrom;
+        std::vector<HomebrewItem> followedBefore;
+    };
+    const Case cases[] = {
+        {"every package folded ahead", &shown, {}},
+        {"the packages another list held folded ahead", &shown, partly},
+        {"nothing folded ahead", &shown, shown},
+        {"another list folded ahead", &other, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        HomebrewFilterIndex::foldAhead(*row.foldedFrom, row.followedBefore);
+        StudioState state;
+        state.homebrewSubTab = HomebrewSubTab::formulae;
+        state.homebrewItems = shown;
+        state.homebrewFilterQuery = u"file"_s;
+        HomebrewFilterIndex index;
+        EXPECT_EQ(namesOf(StudioDerived::filteredHomebrewItems(state, index)), (QStringList{u"wget"_s, u"tree"_s}));
+    }
+}
+
 TEST(StudioDerivedTest, HomebrewRouteNeedsBrewAndAnOutdatedCaskOrNoDownload)
 {
     const std::vector<HomebrewItem> casks
