@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -812,6 +813,79 @@ private:
     void* m_genericContext;
 };
 
+// Whether every encoding the document may declare is UTF-8 ("utf-8" or "utf8" in any letter case,
+// quoted). The XML declaration ends before the first ">", and names its encoding after some
+// "encoding" there: each one is looked at.
+bool declaresOnlyUtf8(std::string_view document)
+{
+    const std::string_view declaration = document.substr(0, document.find('>'));
+    constexpr std::string_view keyword = "encoding";
+    for (size_t at = declaration.find(keyword); at != std::string_view::npos; at = declaration.find(keyword, at + 1)) {
+        std::string_view rest = declaration.substr(at + keyword.size());
+        const auto skipBlanks = [&] {
+            while (!rest.empty() && isAsciiSpace(rest.front()))
+                rest.remove_prefix(1);
+        };
+        skipBlanks();
+        if (!rest.starts_with('='))
+            return false;
+        rest.remove_prefix(1);
+        skipBlanks();
+        if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
+            return false;
+        const char quote = rest.front();
+        rest.remove_prefix(1);
+        const std::string_view name = rest.substr(0, rest.find(quote));
+        if (name.size() == rest.size())
+            return false;
+        const auto namedAs = [&](std::string_view wanted) {
+            return std::ranges::equal(name, wanted, [](char byte, char lower) { return asciiLower(byte) == lower; });
+        };
+        if (!namedAs("utf-8") && !namedAs("utf8"))
+            return false;
+    }
+    return true;
+}
+
+// Whether libxml2 reads the document's bytes as they are: it tells UTF-8 (or an encoding it has no
+// mark for) from the first bytes, and no other encoding is declared.
+bool isReadAsUtf8(std::string_view document)
+{
+    const xmlCharEncoding detected = xmlDetectCharEncoding(
+        reinterpret_cast<const unsigned char*>(document.data()), int(std::min<size_t>(document.size(), 4)));
+    return (detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8) && declaresOnlyUtf8(document);
+}
+
+// Whether the first `size` bytes of `data` are followed by a NUL: all of the bytes a QByteArray
+// owns are, but those it only refers to (fromRawData, which has no capacity) need not be.
+bool endsInNul(const QByteArray& data, qsizetype size)
+{
+    return size == data.size() && data.capacity() > 0;
+}
+
+// A parser context over the first `size` bytes of `data`. libxml2 copies a document it is handed
+// in memory, but it reads one as it lies when the input has no buffer: then it never grows, shrinks
+// or converts the input, so only a document it reads as UTF-8 and that ends in NUL is read so.
+xmlParserCtxt* newParserContext(const QByteArray& data, qsizetype size)
+{
+    const std::string_view document(data.constData(), size_t(size));
+    if (!endsInNul(data, size) || !isReadAsUtf8(document))
+        return xmlCreateMemoryParserCtxt(data.constData(), int(size));
+    xmlParserCtxt* context = xmlNewParserCtxt();
+    if (!context)
+        return nullptr;
+    xmlParserInput* input = xmlNewInputStream(context);
+    if (!input) {
+        xmlFreeParserCtxt(context);
+        return nullptr;
+    }
+    input->base = reinterpret_cast<const xmlChar*>(document.data());
+    input->cur = input->base;
+    input->end = input->base + document.size();
+    inputPush(context, input);
+    return context;
+}
+
 // No entity substitution (declared entities reach the delegate as text through the handler's
 // events, within the expansion budget), no document type loaded or validated, no network, no
 // messages on standard error.
@@ -878,7 +952,7 @@ FeedParse parseFeed(const QByteArray& data, std::stop_token stop)
     static const bool parserReady = (xmlInitParser(), true);
     Q_UNUSED(parserReady);
     const SilencedThreadErrors silenced;
-    xmlParserCtxt* context = xmlCreateMemoryParserCtxt(data.constData(), int(size));
+    xmlParserCtxt* context = newParserContext(data, size);
     if (!context)
         return {};
     ParseState state(expansionBudget(data.size()), std::move(stop));
