@@ -16,6 +16,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -34,19 +37,29 @@ std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
     return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
-// Read eight bytes at a time: most texts of a feed are URLs and dates of a few dozen bytes.
-bool isAscii(std::string_view text)
+// Widens `text` into `out` if it is ASCII, sixteen bytes at a time where the processor can (most
+// texts of a feed are URLs and dates of a few dozen bytes), and tells whether it was; if not, `out`
+// holds a part of it.
+bool widenAscii(std::string_view text, char16_t* out)
 {
-    std::uint64_t bits = 0;
     size_t index = 0;
-    for (; index + sizeof bits <= text.size(); index += sizeof bits) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + index, sizeof word);
-        bits |= word;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index + 8), _mm_unpackhi_epi8(bytes, zero));
     }
-    for (; index < text.size(); ++index)
-        bits |= static_cast<unsigned char>(text[index]);
-    return (bits & 0x8080'8080'8080'8080u) == 0;
+#endif
+    for (; index < text.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte >= 0x80)
+            return false;
+        out[index] = byte;
+    }
+    return true;
 }
 
 char asciiLower(unsigned char byte)
@@ -220,11 +233,9 @@ bool storeNonBlank(std::u16string& target, std::string_view utf8)
         utf8.remove_suffix(1);
     if (utf8.empty())
         return false;
-    if (isAscii(utf8)) {
-        target.resize(utf8.size());
-        std::ranges::copy(utf8, target.begin());
+    target.resize(utf8.size());
+    if (widenAscii(utf8, target.data()))
         return true;
-    }
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
     if (text.isEmpty())
         return false;
@@ -241,6 +252,12 @@ public:
         : m_block(blockSize(texts), Qt::Uninitialized)
         , m_next(reinterpret_cast<char16_t*>(m_block.data()))
     {
+        // Every text added holds a reference to the block: all are taken here at once, instead of
+        // an atomic increment for each. From here on the block is shared, and never written
+        // through the string that holds it.
+        const auto held = std::ranges::count_if(texts, [](const std::u16string* text) { return !text->empty(); });
+        if (held > 0)
+            m_block.data_ptr().d_ptr()->ref_.storeRelaxed(int(1 + held));
     }
 
     // A copy of `text` in the block, which must have been sized for it; a null string for none.
@@ -251,9 +268,7 @@ public:
         char16_t* const start = m_next;
         m_next = std::ranges::copy(text, start).out;
         *m_next++ = u'\0';
-        QString::DataPointer& block = m_block.data_ptr();
-        block.d_ptr()->ref();
-        return QString(QString::DataPointer(block.d_ptr(), start, qsizetype(text.size())));
+        return QString(QString::DataPointer(m_block.data_ptr().d_ptr(), start, qsizetype(text.size())));
     }
 
     std::optional<QString> addIfAny(const std::u16string& text)
