@@ -37,9 +37,9 @@ std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
     return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
-// Widens `text` into `out` if it is ASCII, sixteen bytes at a time where the processor can (most
-// texts of a feed are URLs and dates of a few dozen bytes), and tells whether it was; if not, `out`
-// holds a part of it.
+// Widens `text` into `out` if it is ASCII, sixteen and then eight bytes at a time where the
+// processor can (most texts of a feed are URLs and dates of a few dozen bytes), and tells whether
+// it was; if not, `out` holds a part of it.
 bool widenAscii(std::string_view text, char16_t* out)
 {
     size_t index = 0;
@@ -51,6 +51,13 @@ bool widenAscii(std::string_view text, char16_t* out)
             return false;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (index + 8 <= text.size()) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + index));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(bytes, zero));
+        index += 8;
     }
 #endif
     for (; index < text.size(); ++index) {
@@ -266,7 +273,8 @@ public:
         if (text.empty())
             return QString();
         char16_t* const start = m_next;
-        m_next = std::ranges::copy(text, start).out;
+        std::memcpy(start, text.data(), text.size() * sizeof(char16_t));
+        m_next = start + text.size();
         *m_next++ = u'\0';
         return QString(QString::DataPointer(m_block.data_ptr().d_ptr(), start, qsizetype(text.size())));
     }
