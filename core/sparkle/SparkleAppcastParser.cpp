@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -15,6 +16,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,19 +37,36 @@ std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
     return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
-// Read eight bytes at a time: most texts of a feed are URLs and dates of a few dozen bytes.
-bool isAscii(std::string_view text)
+// Widens `text` into `out` if it is ASCII, sixteen and then eight bytes at a time where the
+// processor can (most texts of a feed are URLs and dates of a few dozen bytes), and tells whether
+// it was; if not, `out` holds a part of it.
+bool widenAscii(std::string_view text, char16_t* out)
 {
-    std::uint64_t bits = 0;
     size_t index = 0;
-    for (; index + sizeof bits <= text.size(); index += sizeof bits) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + index, sizeof word);
-        bits |= word;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; index + 16 <= text.size(); index += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + index));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index + 8), _mm_unpackhi_epi8(bytes, zero));
     }
-    for (; index < text.size(); ++index)
-        bits |= static_cast<unsigned char>(text[index]);
-    return (bits & 0x8080'8080'8080'8080u) == 0;
+    if (index + 8 <= text.size()) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + index));
+        if (_mm_movemask_epi8(bytes) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_unpacklo_epi8(bytes, zero));
+        index += 8;
+    }
+#endif
+    for (; index < text.size(); ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte >= 0x80)
+            return false;
+        out[index] = byte;
+    }
+    return true;
 }
 
 char asciiLower(unsigned char byte)
@@ -219,11 +240,9 @@ bool storeNonBlank(std::u16string& target, std::string_view utf8)
         utf8.remove_suffix(1);
     if (utf8.empty())
         return false;
-    if (isAscii(utf8)) {
-        target.resize(utf8.size());
-        std::ranges::copy(utf8, target.begin());
+    target.resize(utf8.size());
+    if (widenAscii(utf8, target.data()))
         return true;
-    }
     const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).trimmed();
     if (text.isEmpty())
         return false;
@@ -240,6 +259,12 @@ public:
         : m_block(blockSize(texts), Qt::Uninitialized)
         , m_next(reinterpret_cast<char16_t*>(m_block.data()))
     {
+        // Every text added holds a reference to the block: all are taken here at once, instead of
+        // an atomic increment for each. From here on the block is shared, and never written
+        // through the string that holds it.
+        const auto held = std::ranges::count_if(texts, [](const std::u16string* text) { return !text->empty(); });
+        if (held > 0)
+            m_block.data_ptr().d_ptr()->ref_.storeRelaxed(int(1 + held));
     }
 
     // A copy of `text` in the block, which must have been sized for it; a null string for none.
@@ -248,11 +273,10 @@ public:
         if (text.empty())
             return QString();
         char16_t* const start = m_next;
-        m_next = std::ranges::copy(text, start).out;
+        std::memcpy(start, text.data(), text.size() * sizeof(char16_t));
+        m_next = start + text.size();
         *m_next++ = u'\0';
-        QString::DataPointer& block = m_block.data_ptr();
-        block.d_ptr()->ref();
-        return QString(QString::DataPointer(block.d_ptr(), start, qsizetype(text.size())));
+        return QString(QString::DataPointer(m_block.data_ptr().d_ptr(), start, qsizetype(text.size())));
     }
 
     std::optional<QString> addIfAny(const std::u16string& text)
@@ -812,6 +836,79 @@ private:
     void* m_genericContext;
 };
 
+// Whether every encoding the document may declare is UTF-8 ("utf-8" or "utf8" in any letter case,
+// quoted). The XML declaration ends before the first ">", and names its encoding after some
+// "encoding" there: each one is looked at.
+bool declaresOnlyUtf8(std::string_view document)
+{
+    const std::string_view declaration = document.substr(0, document.find('>'));
+    constexpr std::string_view keyword = "encoding";
+    for (size_t at = declaration.find(keyword); at != std::string_view::npos; at = declaration.find(keyword, at + 1)) {
+        std::string_view rest = declaration.substr(at + keyword.size());
+        const auto skipBlanks = [&] {
+            while (!rest.empty() && isAsciiSpace(rest.front()))
+                rest.remove_prefix(1);
+        };
+        skipBlanks();
+        if (!rest.starts_with('='))
+            return false;
+        rest.remove_prefix(1);
+        skipBlanks();
+        if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
+            return false;
+        const char quote = rest.front();
+        rest.remove_prefix(1);
+        const std::string_view name = rest.substr(0, rest.find(quote));
+        if (name.size() == rest.size())
+            return false;
+        const auto namedAs = [&](std::string_view wanted) {
+            return std::ranges::equal(name, wanted, [](char byte, char lower) { return asciiLower(byte) == lower; });
+        };
+        if (!namedAs("utf-8") && !namedAs("utf8"))
+            return false;
+    }
+    return true;
+}
+
+// Whether libxml2 reads the document's bytes as they are: it tells UTF-8 (or an encoding it has no
+// mark for) from the first bytes, and no other encoding is declared.
+bool isReadAsUtf8(std::string_view document)
+{
+    const xmlCharEncoding detected = xmlDetectCharEncoding(
+        reinterpret_cast<const unsigned char*>(document.data()), int(std::min<size_t>(document.size(), 4)));
+    return (detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8) && declaresOnlyUtf8(document);
+}
+
+// Whether the first `size` bytes of `data` are followed by a NUL: all of the bytes a QByteArray
+// owns are, but those it only refers to (fromRawData, which has no capacity) need not be.
+bool endsInNul(const QByteArray& data, qsizetype size)
+{
+    return size == data.size() && data.capacity() > 0;
+}
+
+// A parser context over the first `size` bytes of `data`. libxml2 copies a document it is handed
+// in memory, but it reads one as it lies when the input has no buffer: then it never grows, shrinks
+// or converts the input, so only a document it reads as UTF-8 and that ends in NUL is read so.
+xmlParserCtxt* newParserContext(const QByteArray& data, qsizetype size)
+{
+    const std::string_view document(data.constData(), size_t(size));
+    if (!endsInNul(data, size) || !isReadAsUtf8(document))
+        return xmlCreateMemoryParserCtxt(data.constData(), int(size));
+    xmlParserCtxt* context = xmlNewParserCtxt();
+    if (!context)
+        return nullptr;
+    xmlParserInput* input = xmlNewInputStream(context);
+    if (!input) {
+        xmlFreeParserCtxt(context);
+        return nullptr;
+    }
+    input->base = reinterpret_cast<const xmlChar*>(document.data());
+    input->cur = input->base;
+    input->end = input->base + document.size();
+    inputPush(context, input);
+    return context;
+}
+
 // No entity substitution (declared entities reach the delegate as text through the handler's
 // events, within the expansion budget), no document type loaded or validated, no network, no
 // messages on standard error.
@@ -878,7 +975,7 @@ FeedParse parseFeed(const QByteArray& data, std::stop_token stop)
     static const bool parserReady = (xmlInitParser(), true);
     Q_UNUSED(parserReady);
     const SilencedThreadErrors silenced;
-    xmlParserCtxt* context = xmlCreateMemoryParserCtxt(data.constData(), int(size));
+    xmlParserCtxt* context = newParserContext(data, size);
     if (!context)
         return {};
     ParseState state(expansionBudget(data.size()), std::move(stop));

@@ -269,6 +269,46 @@ TEST(SparkleAppcastParserTest, ParsesNothingEmptyOrAboveTheLimit)
     EXPECT_TRUE(parseItems(paddedFeedOffering("4.2", SparkleAppcastParser::maxFeedBytes + 1)).empty());
 }
 
+// A feed of one item titled "Café" with `declaration` first, in the encoding of `encode`.
+template <typename Encode> QByteArray cafeFeed(const QString& declaration, Encode encode)
+{
+    return encode(declaration
+        + u"<rss><channel><item><title>Café</title><sparkle:version>2</sparkle:version></item>"
+          u"</channel></rss>"_s);
+}
+
+QByteArray inUtf16LittleEndian(const QString& text)
+{
+    return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
+{
+    const auto utf8 = [](const QString& text) { return text.toUtf8(); };
+    const auto latin1 = [](const QString& text) { return text.toLatin1(); };
+    const auto withMark = [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); };
+    const std::vector cafe{release(u"2"_s, u"2"_s, u"Café"_s)};
+    const struct {
+        const char* name;
+        QByteArray feed;
+        std::vector<SparkleAppcastItem> expected;
+    } cases[] = {
+        {"UTF-8 undeclared", cafeFeed({}, utf8), cafe},
+        {"UTF-8 with its mark", cafeFeed({}, withMark), cafe},
+        {"UTF-8 declared in other words", cafeFeed(u"<?xml version='1.0' encoding = 'Utf8'?>"_s, utf8), cafe},
+        {"Latin-1 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_s, latin1), cafe},
+        {"Latin-1 declared after a UTF-8 mark",
+            cafeFeed(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_s, withMark),
+            {release(u"2"_s, u"2"_s, u"CafÃ©"_s)}},
+        {"UTF-16 with its mark", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, inUtf16LittleEndian), cafe},
+        {"UTF-8 declared as UTF-16", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, utf8), {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseItems(row.feed), row.expected);
+    }
+}
+
 TEST(SparkleAppcastParserTest, KeepsTheItemsCompletedBeforeADocumentBreaks)
 {
     const QByteArray two = "<item><sparkle:version>1</sparkle:version></item>"
