@@ -11,10 +11,13 @@ namespace ProcessMemory {
 void tuneAllocator()
 {
 #if defined(__GLIBC__)
-    // glibc's own starting value, held: left to move, it climbs to the largest block freed so
-    // far (up to 32 MiB), after which such blocks come from the heap and stay resident once
-    // freed. Fixing it also fixes the trim threshold at its default.
-    constexpr int mmapThreshold = 128 * 1024;
+    // Left to move, the threshold climbs to the largest block freed so far (up to 32 MiB), after
+    // which such blocks come from the heap and stay resident once freed. Held at glibc's own
+    // starting value (128 KiB), every picture and text layout of a window frame above it is
+    // mapped and its pages faulted in anew, which made the first complete screen take nearly
+    // twice as long; a mebibyte keeps those in the heap and still maps a large document and its
+    // parse apart. Fixing it also fixes the trim threshold.
+    constexpr int mmapThreshold = 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, mmapThreshold);
 #endif
 }
