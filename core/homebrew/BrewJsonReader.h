@@ -196,6 +196,9 @@ private:
     bool deeper();
     void leave() { --m_depth; }
     bool keyOf(simdjson::ondemand::field& field, std::string_view& key);
+    // A key or string read through: checked, not unescaped.
+    bool keyIsWellFormed(simdjson::ondemand::field& field);
+    void skipString(BrewJsonValue& value);
     // Whether the text's string starting after `quote` is well formed; its unescaped text
     // (pointing into the document or a buffer of this reader's) in `text`.
     bool unescaped(const char* quote, std::string_view& text, std::string& buffer);
@@ -211,7 +214,8 @@ private:
     std::vector<PathStep> m_path;
     std::deque<std::string> m_keyBuffers; // unescaped keys, one a level; the path points into them
     std::string m_stringBuffer;
-    const char* m_textEnd = nullptr; // the end of the text being read
+    const char* m_textEnd = nullptr;   // the end of the text being read
+    bool m_textMayBeMisescaped = true; // false: every escape in the text is well formed
     size_t m_depth = 0;
     qint64 m_spent = 0;
     unsigned m_ticks = 0;
