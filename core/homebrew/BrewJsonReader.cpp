@@ -18,8 +18,7 @@ using simdjson::error_code;
 // stack; the parser itself must never be led past its own limit of 1024 levels.
 constexpr size_t maximumDepth = 1000;
 
-// How many values are read, or bytes of text passed over, between two looks at the stop.
-constexpr unsigned valuesBetweenStopChecks = 4096;
+// How many bytes of text are passed over between two looks at the stop.
 constexpr qsizetype bytesBetweenStopChecks = 1024 * 1024;
 
 enum class ByteKind : unsigned char { other, quote, backslash, whiteSpace, punctuation };
@@ -419,14 +418,6 @@ void BrewJsonReader::skipDocument(ondemand::document& document)
     }
 }
 
-std::optional<ondemand::json_type> BrewJsonReader::typeOf(BrewJsonValue& value)
-{
-    ondemand::json_type type{};
-    if (!checked(value.type().get(type)))
-        return std::nullopt;
-    return type;
-}
-
 std::optional<QString> BrewJsonReader::string(BrewJsonValue& value)
 {
     tick();
@@ -661,21 +652,6 @@ bool BrewJsonReader::readString(BrewJsonValue& value, std::string_view& text)
     if (unescaped(raw.raw(), text, m_stringBuffer))
         return true;
     return checked(simdjson::STRING_ERROR);
-}
-
-bool BrewJsonReader::checked(error_code error)
-{
-    if (error == simdjson::SUCCESS)
-        return true;
-    if (m_syntaxError == simdjson::SUCCESS)
-        m_syntaxError = error;
-    return false;
-}
-
-void BrewJsonReader::tick()
-{
-    if (++m_ticks % valuesBetweenStopChecks == 0)
-        checkStop();
 }
 
 void BrewJsonReader::checkStop()

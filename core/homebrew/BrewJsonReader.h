@@ -115,7 +115,13 @@ public:
     }
 
     // The value's type without reading it.
-    std::optional<simdjson::ondemand::json_type> typeOf(BrewJsonValue& value);
+    std::optional<simdjson::ondemand::json_type> typeOf(BrewJsonValue& value)
+    {
+        simdjson::ondemand::json_type type{};
+        if (!checked(value.type().get(type)))
+            return std::nullopt;
+        return type;
+    }
 
     // Null: nullopt. Another type than asked fails the reading (nullopt too).
     std::optional<QString> string(BrewJsonValue& value);
@@ -157,6 +163,9 @@ public:
     static qint64 costOf(const QString& text);
 
 private:
+    // How many values are read between two looks at the stop.
+    static constexpr unsigned valuesBetweenStopChecks = 4096;
+
     struct PathStep {
         std::string_view key; // for an object's member
         qsizetype index;      // for an array's element; -1 for a member
@@ -203,9 +212,21 @@ private:
     // (pointing into the document or a buffer of this reader's) in `text`.
     bool unescaped(const char* quote, std::string_view& text, std::string& buffer);
     bool readString(BrewJsonValue& value, std::string_view& text);
-    bool checked(simdjson::error_code error);
+    bool checked(simdjson::error_code error)
+    {
+        if (error == simdjson::SUCCESS) [[likely]]
+            return true;
+        if (m_syntaxError == simdjson::SUCCESS)
+            m_syntaxError = error;
+        return false;
+    }
     bool halted() const { return m_syntaxError != simdjson::SUCCESS || m_stopped; }
-    void tick();
+    // Looks at the stop once every so many values read.
+    void tick()
+    {
+        if (++m_ticks % valuesBetweenStopChecks == 0)
+            checkStop();
+    }
     void checkStop();
     static QString typeName(simdjson::ondemand::json_type type);
 
