@@ -18,15 +18,15 @@ using simdjson::error_code;
 // stack; the parser itself must never be led past its own limit of 1024 levels.
 constexpr size_t maximumDepth = 1000;
 
-// How many values are read, or bytes of text passed over, between two looks at the stop.
-constexpr unsigned valuesBetweenStopChecks = 4096;
+// How many bytes of text are passed over between two looks at the stop.
 constexpr qsizetype bytesBetweenStopChecks = 1024 * 1024;
 
-enum class ByteKind : unsigned char { other, quote, whiteSpace, punctuation };
+enum class ByteKind : unsigned char { other, quote, backslash, whiteSpace, punctuation };
 
 constexpr std::array<ByteKind, 256> byteKinds = [] {
     std::array<ByteKind, 256> kinds{};
     kinds['"'] = ByteKind::quote;
+    kinds['\\'] = ByteKind::backslash;
     for (const unsigned char byte : {' ', '\n', '\r', '\t'})
         kinds[byte] = ByteKind::whiteSpace;
     for (const unsigned char byte : {'{', '}', '[', ']', ',', ':'})
@@ -86,76 +86,6 @@ const char* pastWhiteSpace(const char* at, const char* end)
         ++at;
     return at;
 #endif
-}
-
-// Past the end of the string whose opening quote is at `quote`: past its closing quote, or `end`
-// when it has none.
-const char* pastString(const char* quote, const char* end)
-{
-    const char* at = quote + 1;
-    for (;;) {
-        at = findQuoteOrBackslash(at, end);
-        if (at >= end)
-            return end;
-        if (*at == '"')
-            return at + 1;
-        at += 2; // the escaped byte, whatever it is, ends no string
-    }
-}
-
-// brew indents its JSON: about a third of the text is white space between tokens. Where a bracket,
-// comma or colon stands on either side (or the text begins or ends) the white space separates
-// nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
-// apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are.
-// Returns how many brackets, commas and colons stand outside strings; nullopt when `stop` came
-// first (it is looked at every mebibyte). The text must stay readable for 15 bytes past its end.
-std::optional<qint64> dropSeparatedWhiteSpace(QByteArray& json, const TruneProcessCancellation* stop)
-{
-    char* const begin = json.data();
-    const char* const end = begin + json.size();
-    const char* in = begin;
-    char* out = begin;
-    qint64 punctuation = 0;
-    const char* nextStopCheck = begin;
-    while (in < end) {
-        if (in >= nextStopCheck) {
-            if (stop && stop->isCancelled())
-                return std::nullopt;
-            nextStopCheck = in + bytesBetweenStopChecks;
-        }
-        switch (kindOf(*in)) {
-        case ByteKind::quote: {
-            const char* const past = pastString(in, end);
-            std::memmove(out, in, static_cast<size_t>(past - in));
-            out += past - in;
-            in = past;
-            break;
-        }
-        case ByteKind::whiteSpace: {
-            const char* const next = pastWhiteSpace(in, end);
-            if (out != begin && next != end && !isJsonPunctuation(out[-1]) && !isJsonPunctuation(*next))
-                *out++ = ' ';
-            in = next;
-            break;
-        }
-        case ByteKind::punctuation:
-            ++punctuation;
-            *out++ = *in++;
-            break;
-        case ByteKind::other:
-            *out++ = *in++;
-            break;
-        }
-    }
-    json.truncate(out - begin);
-    return punctuation;
-}
-
-// The parser's index holds a 32-bit position for each bracket, comma and colon and for each value;
-// every value but the first follows one of the others.
-qint64 indexBytes(qint64 punctuation)
-{
-    return qint64(sizeof(uint32_t)) * (2 * punctuation + 2);
 }
 
 // The four hexadecimal digits at `digits`, or a value above 0xFFFF when one is no such digit.
@@ -244,6 +174,101 @@ char unescapedCharacter(char escaped)
     }
 }
 
+// Past the escape whose backslash is at `escape`, or nullptr when it is faulty.
+const char* pastWellFormedEscape(const char* escape)
+{
+    if (escape[1] == 'u') {
+        std::string ignored;
+        return appendUnicodeEscape(escape, ignored) ? escape : nullptr;
+    }
+    return unescapedCharacter(escape[1]) != 0 ? escape + 2 : nullptr;
+}
+
+// Past the end of the string whose opening quote is at `quote`: past its closing quote, or `end`
+// when it has none. Sets `misescaped` when one of its escapes is faulty.
+const char* pastString(const char* quote, const char* end, bool& misescaped)
+{
+    const char* at = quote + 1;
+    for (;;) {
+        at = findQuoteOrBackslash(at, end);
+        if (at >= end)
+            return end;
+        if (*at == '"')
+            return at + 1;
+        if (const char* past = pastWellFormedEscape(at)) {
+            at = past;
+        } else {
+            misescaped = true;
+            at += 2; // the escaped byte, whatever it is, ends no string
+        }
+    }
+}
+
+struct PreparedText {
+    qint64 punctuation = 0;       // brackets, commas and colons outside strings
+    bool mayBeMisescaped = false; // a string holds a faulty escape, or a backslash stands outside one
+};
+
+// brew indents its JSON: about a third of the text is white space between tokens. Where a bracket,
+// comma or colon stands on either side (or the text begins or ends) the white space separates
+// nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
+// apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are.
+// Counts the brackets, commas and colons outside strings and checks every escape; nullopt when
+// `stop` came first (it is looked at every mebibyte). The text must stay readable for 15 bytes
+// past its end.
+std::optional<PreparedText> dropSeparatedWhiteSpace(QByteArray& json, const TruneProcessCancellation* stop)
+{
+    char* const begin = json.data();
+    const char* const end = begin + json.size();
+    const char* in = begin;
+    char* out = begin;
+    PreparedText prepared;
+    const char* nextStopCheck = begin;
+    while (in < end) {
+        if (in >= nextStopCheck) {
+            if (stop && stop->isCancelled())
+                return std::nullopt;
+            nextStopCheck = in + bytesBetweenStopChecks;
+        }
+        switch (kindOf(*in)) {
+        case ByteKind::quote: {
+            const char* const past = pastString(in, end, prepared.mayBeMisescaped);
+            std::memmove(out, in, static_cast<size_t>(past - in));
+            out += past - in;
+            in = past;
+            break;
+        }
+        case ByteKind::whiteSpace: {
+            const char* const next = pastWhiteSpace(in, end);
+            if (out != begin && next != end && !isJsonPunctuation(out[-1]) && !isJsonPunctuation(*next))
+                *out++ = ' ';
+            in = next;
+            break;
+        }
+        case ByteKind::punctuation:
+            ++prepared.punctuation;
+            *out++ = *in++;
+            break;
+        case ByteKind::backslash:
+            prepared.mayBeMisescaped = true;
+            *out++ = *in++;
+            break;
+        case ByteKind::other:
+            *out++ = *in++;
+            break;
+        }
+    }
+    json.truncate(out - begin);
+    return prepared;
+}
+
+// The parser's index holds a 32-bit position for each bracket, comma and colon and for each value;
+// every value but the first follows one of the others.
+qint64 indexBytes(qint64 punctuation)
+{
+    return qint64(sizeof(uint32_t)) * (2 * punctuation + 2);
+}
+
 // Whether `token` is a whole JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
 bool isNumberToken(std::string_view token)
 {
@@ -324,12 +349,13 @@ bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
     // room is not copied. A text shared with the caller gets a block of its own with the room here,
     // before the scans write to it: its copy on write would hold the text alone.
     json.reserve(json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    const std::optional<qint64> punctuation = dropSeparatedWhiteSpace(json, m_limits.stop);
-    if (!punctuation) {
+    const std::optional<PreparedText> prepared = dropSeparatedWhiteSpace(json, m_limits.stop);
+    if (!prepared) {
         m_stopped = true;
         return false;
     }
-    charge(indexBytes(*punctuation));
+    m_textMayBeMisescaped = prepared->mayBeMisescaped;
+    charge(indexBytes(prepared->punctuation));
     if (failed())
         return false;
     // Pages the text no longer needs go back before the parser indexes it; the parser reads a
@@ -389,14 +415,6 @@ void BrewJsonReader::skipDocument(ondemand::document& document)
         checked(checkRootScalar(document, type));
         return;
     }
-}
-
-std::optional<ondemand::json_type> BrewJsonReader::typeOf(BrewJsonValue& value)
-{
-    ondemand::json_type type{};
-    if (!checked(value.type().get(type)))
-        return std::nullopt;
-    return type;
 }
 
 std::optional<QString> BrewJsonReader::string(BrewJsonValue& value)
@@ -478,8 +496,7 @@ void BrewJsonReader::skip(BrewJsonValue& value)
         if (checked(value.get_object().get(object))) {
             for (auto member : object) {
                 ondemand::field field;
-                std::string_view key;
-                if (!checked(std::move(member).get(field)) || !keyOf(field, key))
+                if (!checked(std::move(member).get(field)) || !keyIsWellFormed(field))
                     break;
                 skip(field.value());
                 if (halted())
@@ -506,11 +523,9 @@ void BrewJsonReader::skip(BrewJsonValue& value)
         leave();
         return;
     }
-    case ondemand::json_type::string: {
-        std::string_view text;
-        readString(value, text);
+    case ondemand::json_type::string:
+        skipString(value);
         return;
-    }
     case ondemand::json_type::number: {
         ondemand::number number;
         checked(value.get_number().get(number));
@@ -578,6 +593,26 @@ bool BrewJsonReader::keyOf(ondemand::field& field, std::string_view& key)
     return checked(simdjson::STRING_ERROR);
 }
 
+bool BrewJsonReader::keyIsWellFormed(ondemand::field& field)
+{
+    // The preparation checked every escape; the parser, every string's UTF-8 and end.
+    if (!m_textMayBeMisescaped)
+        return true;
+    std::string_view key;
+    return keyOf(field, key);
+}
+
+void BrewJsonReader::skipString(BrewJsonValue& value)
+{
+    if (m_textMayBeMisescaped) {
+        std::string_view text;
+        readString(value, text);
+        return;
+    }
+    simdjson::ondemand::raw_json_string raw;
+    checked(value.get_raw_json_string().get(raw));
+}
+
 bool BrewJsonReader::unescaped(const char* text, std::string_view& result, std::string& buffer)
 {
     // The parser has already checked the text's UTF-8 and found where each string ends; only an
@@ -616,21 +651,6 @@ bool BrewJsonReader::readString(BrewJsonValue& value, std::string_view& text)
     if (unescaped(raw.raw(), text, m_stringBuffer))
         return true;
     return checked(simdjson::STRING_ERROR);
-}
-
-bool BrewJsonReader::checked(error_code error)
-{
-    if (error == simdjson::SUCCESS)
-        return true;
-    if (m_syntaxError == simdjson::SUCCESS)
-        m_syntaxError = error;
-    return false;
-}
-
-void BrewJsonReader::tick()
-{
-    if (++m_ticks % valuesBetweenStopChecks == 0)
-        checkStop();
 }
 
 void BrewJsonReader::checkStop()

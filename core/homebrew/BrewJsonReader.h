@@ -115,7 +115,13 @@ public:
     }
 
     // The value's type without reading it.
-    std::optional<simdjson::ondemand::json_type> typeOf(BrewJsonValue& value);
+    std::optional<simdjson::ondemand::json_type> typeOf(BrewJsonValue& value)
+    {
+        simdjson::ondemand::json_type type{};
+        if (!checked(value.type().get(type)))
+            return std::nullopt;
+        return type;
+    }
 
     // Null: nullopt. Another type than asked fails the reading (nullopt too).
     std::optional<QString> string(BrewJsonValue& value);
@@ -157,6 +163,9 @@ public:
     static qint64 costOf(const QString& text);
 
 private:
+    // How many values are read between two looks at the stop.
+    static constexpr unsigned valuesBetweenStopChecks = 4096;
+
     struct PathStep {
         std::string_view key; // for an object's member
         qsizetype index;      // for an array's element; -1 for a member
@@ -196,13 +205,28 @@ private:
     bool deeper();
     void leave() { --m_depth; }
     bool keyOf(simdjson::ondemand::field& field, std::string_view& key);
+    // A key or string read through: checked, not unescaped.
+    bool keyIsWellFormed(simdjson::ondemand::field& field);
+    void skipString(BrewJsonValue& value);
     // Whether the text's string starting after `quote` is well formed; its unescaped text
     // (pointing into the document or a buffer of this reader's) in `text`.
     bool unescaped(const char* quote, std::string_view& text, std::string& buffer);
     bool readString(BrewJsonValue& value, std::string_view& text);
-    bool checked(simdjson::error_code error);
+    bool checked(simdjson::error_code error)
+    {
+        if (error == simdjson::SUCCESS) [[likely]]
+            return true;
+        if (m_syntaxError == simdjson::SUCCESS)
+            m_syntaxError = error;
+        return false;
+    }
     bool halted() const { return m_syntaxError != simdjson::SUCCESS || m_stopped; }
-    void tick();
+    // Looks at the stop once every so many values read.
+    void tick()
+    {
+        if (++m_ticks % valuesBetweenStopChecks == 0)
+            checkStop();
+    }
     void checkStop();
     static QString typeName(simdjson::ondemand::json_type type);
 
@@ -211,7 +235,8 @@ private:
     std::vector<PathStep> m_path;
     std::deque<std::string> m_keyBuffers; // unescaped keys, one a level; the path points into them
     std::string m_stringBuffer;
-    const char* m_textEnd = nullptr; // the end of the text being read
+    const char* m_textEnd = nullptr;   // the end of the text being read
+    bool m_textMayBeMisescaped = true; // false: every escape in the text is well formed
     size_t m_depth = 0;
     qint64 m_spent = 0;
     unsigned m_ticks = 0;

@@ -38,6 +38,8 @@ TEST(BrewJsonReaderTest, StringsKeysAndWhiteSpaceReadAsWritten)
         {"\r\n{ \"formulae\" :\t[ { \"name\" : \" a \\\" , b \\\\\" } ]\n}\n", " a \" , b \\"},
         {R"({"formulae": [{"na\u006de": "escaped key"}]})", "escaped key"},
         {R"({"formulae": [{"name": "x", "versions": {"stable": "1"}, "caveats": [1, -2.5e3, true, null, {}]}]})", "x"},
+        // Well-formed escapes in what is passed over, keys included.
+        {R"({"formulae": [{"name": "x", "z": {"\ud83d\ude00\"\\": "\u00e9\n\/", "\t": ["\ud800\udc00"]}}]})", "x"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(formulaNamesOf(row.document), QString::fromUtf8(row.names)) << row.document;
@@ -80,6 +82,11 @@ TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
         R"({"formulae":[{"name":"a","caveats":["":]]}]})",
         R"({"formulae":[{"name":"a"}],"x":{"a":"b" "c":1}})",
         R"({"formulae":[{"name":"a", "z": {"\q": 1}}]})",
+        // A faulty escape after well-formed ones, in a key or a string passed over.
+        R"({"formulae":[{"name":"a\n", "z": {"\u00e9": 1, "\ud83d\ude00\x": 2}}]})",
+        R"({"formulae":[{"name":"a\n", "z": ["\"", "\\", "\u00e"]}]})",
+        // A backslash outside any string.
+        R"({"formulae":[{"name":"a"}], "z": \"b"})",
         R"({"formulae":[{"name":"a"}], "casks": [{"token": "t", "artifacts": [{"app": ["A.app" : 1]}]}]})",
         // A wrong type before a syntax error: the syntax error counts.
         R"({"formulae": [{"name": 7}], "x": [}})",
