@@ -6,13 +6,15 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -38,31 +40,32 @@ QString standardizedPath(const QString& path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-bool isHidden(const QByteArray& name)
+// The folder's standardized path, encoded, ready for a child's name to follow it.
+QByteArray standardizedPrefix(const QString& folder)
 {
-    return name.startsWith('.');
+    QByteArray prefix = QFile::encodeName(standardizedPath(folder));
+    if (!prefix.endsWith('/'))
+        prefix.append('/');
+    return prefix;
 }
 
-bool hasAppExtension(const QByteArray& name)
+QByteArray joined(const QByteArray& prefix, std::string_view name)
 {
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot >= 0 && name.sliced(dot + 1).compare("app", Qt::CaseInsensitive) == 0;
+    QByteArray path;
+    path.reserve(prefix.size() + qsizetype(name.size()));
+    path.append(prefix).append(name.data(), qsizetype(name.size()));
+    return path;
 }
 
-// The names of the folder's immediate children, hidden ones left out; none when it cannot be read.
-std::vector<QByteArray> visibleChildNames(const QByteArray& folder)
+bool isHidden(const char* name)
 {
-    std::vector<QByteArray> names;
-    DIR* directory = ::opendir(folder.constData());
-    if (!directory)
-        return names;
-    while (const dirent* entry = ::readdir(directory)) {
-        const QByteArray name(entry->d_name);
-        if (!isHidden(name))
-            names.push_back(name);
-    }
-    ::closedir(directory);
-    return names;
+    return name[0] == '.';
+}
+
+bool hasAppExtension(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && qstricmp(name.substr(dot + 1).data(), "app") == 0;
 }
 
 struct ModificationTime {
@@ -70,10 +73,11 @@ struct ModificationTime {
     qint64 nanoseconds = 0;
 };
 
-ModificationTime modificationTimeWithoutFollowing(const QByteArray& path)
+// Relative to the open folder, so the kernel does not walk the folder's own path again per child.
+ModificationTime modificationTimeWithoutFollowing(int folder, const char* relativePath)
 {
     struct stat info { };
-    if (::lstat(path.constData(), &info) != 0)
+    if (::fstatat(folder, relativePath, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     return {static_cast<qint64>(info.st_mtim.tv_sec), static_cast<qint64>(info.st_mtim.tv_nsec)};
 }
@@ -141,17 +145,26 @@ bool ApplicationsDirectoryWatcher::checkForChanges()
 ApplicationsDirectoryWatcher::Snapshot ApplicationsDirectoryWatcher::captureSnapshot() const
 {
     Snapshot snapshot;
+    std::string plistPath;
     for (const QString& directory : m_directories) {
-        const QByteArray folder = QFile::encodeName(directory);
-        for (const QByteArray& name : visibleChildNames(folder)) {
-            if (!hasAppExtension(name))
+        DIR* folder = ::opendir(QFile::encodeName(directory).constData());
+        if (!folder)
+            continue;
+        // A visible child's name holds no slash and is neither "." nor "..", so the standardized
+        // folder followed by the name is already the bundle's standardized path.
+        const QByteArray prefix = standardizedPrefix(directory);
+        const int folderDescriptor = ::dirfd(folder);
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string_view name(entry->d_name);
+            if (isHidden(entry->d_name) || !hasAppExtension(name))
                 continue;
-            const QByteArray bundle = folder + '/' + name;
-            const ModificationTime bundleTime = modificationTimeWithoutFollowing(bundle);
-            const ModificationTime plistTime = modificationTimeWithoutFollowing(bundle + "/Contents/Info.plist");
-            snapshot.insert_or_assign(standardizedPath(QFile::decodeName(bundle)),
+            plistPath.assign(name).append("/Contents/Info.plist");
+            const ModificationTime bundleTime = modificationTimeWithoutFollowing(folderDescriptor, entry->d_name);
+            const ModificationTime plistTime = modificationTimeWithoutFollowing(folderDescriptor, plistPath.c_str());
+            snapshot.insert_or_assign(joined(prefix, name),
                 BundleSignature{bundleTime.seconds, bundleTime.nanoseconds, plistTime.seconds, plistTime.nanoseconds});
         }
+        ::closedir(folder);
     }
     return snapshot;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -56,8 +57,8 @@ private:
 
         bool operator==(const BundleSignature&) const = default;
     };
-    // Standardized absolute bundle path -> its signature.
-    using Snapshot = std::map<QString, BundleSignature>;
+    // Standardized absolute bundle path, encoded as file names are -> its signature.
+    using Snapshot = std::map<QByteArray, BundleSignature>;
 
     Snapshot captureSnapshot() const;
 
