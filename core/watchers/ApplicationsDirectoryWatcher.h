@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -47,18 +46,10 @@ public:
     bool checkForChanges();
 
 private:
-    // Modification times read without following a symbolic link; 0, 0 for an item that cannot
-    // be examined.
-    struct BundleSignature {
-        qint64 bundleMTimeSec = 0;
-        qint64 bundleMTimeNsec = 0;
-        qint64 plistMTimeSec = 0;
-        qint64 plistMTimeNsec = 0;
-
-        bool operator==(const BundleSignature&) const = default;
-    };
-    // Standardized absolute bundle path, encoded as file names are -> its signature.
-    using Snapshot = std::map<QByteArray, BundleSignature>;
+    // A digest of every top-level bundle's standardized path with the modification times of the
+    // bundle and of its Info.plist (read without following a symbolic link), in path order: equal
+    // exactly when the bundles and their times are, without keeping a copy of each path.
+    using Snapshot = QByteArray;
 
     Snapshot captureSnapshot() const;
 
