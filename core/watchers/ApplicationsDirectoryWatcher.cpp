@@ -2,15 +2,21 @@
 
 #include "kit/platform/TruneFolderWatcher.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,31 +44,32 @@ QString standardizedPath(const QString& path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-bool isHidden(const QByteArray& name)
+// The folder's standardized path, encoded, ready for a child's name to follow it.
+QByteArray standardizedPrefix(const QString& folder)
 {
-    return name.startsWith('.');
+    QByteArray prefix = QFile::encodeName(standardizedPath(folder));
+    if (!prefix.endsWith('/'))
+        prefix.append('/');
+    return prefix;
 }
 
-bool hasAppExtension(const QByteArray& name)
+QByteArray joined(const QByteArray& prefix, std::string_view name)
 {
-    const qsizetype dot = name.lastIndexOf('.');
-    return dot >= 0 && name.sliced(dot + 1).compare("app", Qt::CaseInsensitive) == 0;
+    QByteArray path;
+    path.reserve(prefix.size() + qsizetype(name.size()));
+    path.append(prefix).append(name.data(), qsizetype(name.size()));
+    return path;
 }
 
-// The names of the folder's immediate children, hidden ones left out; none when it cannot be read.
-std::vector<QByteArray> visibleChildNames(const QByteArray& folder)
+bool isHidden(const char* name)
 {
-    std::vector<QByteArray> names;
-    DIR* directory = ::opendir(folder.constData());
-    if (!directory)
-        return names;
-    while (const dirent* entry = ::readdir(directory)) {
-        const QByteArray name(entry->d_name);
-        if (!isHidden(name))
-            names.push_back(name);
-    }
-    ::closedir(directory);
-    return names;
+    return name[0] == '.';
+}
+
+bool hasAppExtension(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && qstricmp(name.substr(dot + 1).data(), "app") == 0;
 }
 
 struct ModificationTime {
@@ -70,12 +77,94 @@ struct ModificationTime {
     qint64 nanoseconds = 0;
 };
 
-ModificationTime modificationTimeWithoutFollowing(const QByteArray& path)
+// Relative to the open folder, so the kernel does not walk the folder's own path again per child.
+ModificationTime modificationTimeWithoutFollowing(int folder, const char* relativePath)
 {
     struct stat info { };
-    if (::lstat(path.constData(), &info) != 0)
+    if (::fstatat(folder, relativePath, &info, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     return {static_cast<qint64>(info.st_mtim.tv_sec), static_cast<qint64>(info.st_mtim.tv_nsec)};
+}
+
+struct BundleTimes {
+    ModificationTime bundle;
+    ModificationTime plist;
+};
+
+BundleTimes bundleTimes(int folder, const std::string& name, std::string& plistPath)
+{
+    plistPath.assign(name).append("/Contents/Info.plist");
+    return {modificationTimeWithoutFollowing(folder, name.c_str()),
+        modificationTimeWithoutFollowing(folder, plistPath.c_str())};
+}
+
+// The names of the folder's visible ".app" children, in the order the folder lists them.
+std::vector<std::string> bundleNames(DIR* folder)
+{
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        if (!isHidden(entry->d_name) && hasAppExtension(name))
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+// The stat calls are nearly all of a snapshot's time and are taken while the window waits, so a
+// large folder's bundles are examined on a few threads at once.
+std::vector<BundleTimes> bundleTimesOf(int folder, const std::vector<std::string>& names)
+{
+    constexpr std::size_t kBundlesPerThread = 256;
+    constexpr std::size_t kMostThreads = 4;
+    std::vector<BundleTimes> times(names.size());
+    const auto examine = [&](std::size_t first, std::size_t end) {
+        std::string plistPath;
+        for (std::size_t index = first; index < end; ++index)
+            times[index] = bundleTimes(folder, names[index], plistPath);
+    };
+    const std::size_t threadCount = std::clamp<std::size_t>(
+        std::min<std::size_t>(names.size() / kBundlesPerThread, std::thread::hardware_concurrency()), 1, kMostThreads);
+    const std::size_t share = (names.size() + threadCount - 1) / threadCount;
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t first = share; first < names.size(); first += share) {
+            const std::size_t end = std::min(first + share, names.size());
+            try {
+                helpers.emplace_back(examine, first, end);
+            } catch (const std::system_error&) {
+                examine(first, end);
+            }
+        }
+        examine(0, std::min(share, names.size()));
+    }
+    return times;
+}
+
+void addNumber(QCryptographicHash& digest, qint64 number)
+{
+    digest.addData(QByteArrayView(reinterpret_cast<const char*>(&number), sizeof number));
+}
+
+// A folder listed twice under two spellings yields the same path twice; the later one counts. No
+// bundles at all give the same empty snapshot as a watcher that has taken none yet.
+QByteArray digestInPathOrder(std::vector<std::pair<QByteArray, BundleTimes>> bundles)
+{
+    if (bundles.empty())
+        return {};
+    std::stable_sort(
+        bundles.begin(), bundles.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (std::size_t index = 0; index < bundles.size(); ++index) {
+        if (index + 1 < bundles.size() && bundles[index + 1].first == bundles[index].first)
+            continue;
+        const auto& [path, times] = bundles[index];
+        addNumber(digest, path.size());
+        digest.addData(path);
+        for (const qint64 number :
+            {times.bundle.seconds, times.bundle.nanoseconds, times.plist.seconds, times.plist.nanoseconds})
+            addNumber(digest, number);
+    }
+    return digest.result();
 }
 
 } // namespace
@@ -140,18 +229,19 @@ bool ApplicationsDirectoryWatcher::checkForChanges()
 
 ApplicationsDirectoryWatcher::Snapshot ApplicationsDirectoryWatcher::captureSnapshot() const
 {
-    Snapshot snapshot;
+    std::vector<std::pair<QByteArray, BundleTimes>> bundles;
     for (const QString& directory : m_directories) {
-        const QByteArray folder = QFile::encodeName(directory);
-        for (const QByteArray& name : visibleChildNames(folder)) {
-            if (!hasAppExtension(name))
-                continue;
-            const QByteArray bundle = folder + '/' + name;
-            const ModificationTime bundleTime = modificationTimeWithoutFollowing(bundle);
-            const ModificationTime plistTime = modificationTimeWithoutFollowing(bundle + "/Contents/Info.plist");
-            snapshot.insert_or_assign(standardizedPath(QFile::decodeName(bundle)),
-                BundleSignature{bundleTime.seconds, bundleTime.nanoseconds, plistTime.seconds, plistTime.nanoseconds});
-        }
+        DIR* folder = ::opendir(QFile::encodeName(directory).constData());
+        if (!folder)
+            continue;
+        const std::vector<std::string> names = bundleNames(folder);
+        const std::vector<BundleTimes> times = bundleTimesOf(::dirfd(folder), names);
+        ::closedir(folder);
+        // A visible child's name holds no slash and is neither "." nor "..", so the standardized
+        // folder followed by the name is already the bundle's standardized path.
+        const QByteArray prefix = standardizedPrefix(directory);
+        for (std::size_t index = 0; index < names.size(); ++index)
+            bundles.emplace_back(joined(prefix, names[index]), times[index]);
     }
-    return snapshot;
+    return digestInPathOrder(std::move(bundles));
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -46,18 +46,10 @@ public:
     bool checkForChanges();
 
 private:
-    // Modification times read without following a symbolic link; 0, 0 for an item that cannot
-    // be examined.
-    struct BundleSignature {
-        qint64 bundleMTimeSec = 0;
-        qint64 bundleMTimeNsec = 0;
-        qint64 plistMTimeSec = 0;
-        qint64 plistMTimeNsec = 0;
-
-        bool operator==(const BundleSignature&) const = default;
-    };
-    // Standardized absolute bundle path -> its signature.
-    using Snapshot = std::map<QString, BundleSignature>;
+    // A digest of every top-level bundle's standardized path with the modification times of the
+    // bundle and of its Info.plist (read without following a symbolic link), in path order: equal
+    // exactly when the bundles and their times are, without keeping a copy of each path.
+    using Snapshot = QByteArray;
 
     Snapshot captureSnapshot() const;
 

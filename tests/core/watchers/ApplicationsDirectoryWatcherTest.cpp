@@ -153,6 +153,25 @@ TEST_F(ApplicationsDirectoryWatcherTest, ChecksCompareTopLevelBundlesAndTheirTim
     }
 }
 
+// Enough bundles that they are examined in several shares at once: a change to any one of them,
+// wherever the folder lists it, must count, and the same folder named twice must not.
+TEST_F(ApplicationsDirectoryWatcherTest, EveryBundleOfALargeFolderCounts)
+{
+    const QString apps = home.filePath(QStringLiteral("many/Applications"));
+    makeFolder(apps);
+    std::vector<QString> bundles;
+    for (int index = 0; index < 520; ++index)
+        bundles.push_back(pinnedBundle(apps + QStringLiteral("/App%1.app").arg(index)));
+    ApplicationsDirectoryWatcher watcher({apps, apps + QStringLiteral("/./")}, kInterval);
+    ASSERT_TRUE(watcher.checkForChanges());
+    ASSERT_FALSE(watcher.checkForChanges());
+    for (const QString& bundle : bundles) {
+        setModificationTime(bundle + QStringLiteral("/Contents/Info.plist"), 1'500'000'000);
+        ASSERT_TRUE(watcher.checkForChanges()) << bundle.toStdString();
+    }
+    EXPECT_FALSE(watcher.checkForChanges());
+}
+
 TEST_F(ApplicationsDirectoryWatcherTest, ReportsAnInstalledAppOnceAfterTheFolderSettles)
 {
     const QString folder = makeApplicationsFolder(QStringLiteral("home"));
