@@ -27,6 +27,8 @@ namespace {
 constexpr char kUserAgent[] = "TruneUpdate/1.0 (macOS; Quorvane Sparkle Inspector)";
 constexpr char kAcceptedTypes[] = "application/rss+xml, application/xml, text/xml;q=0.9, */*;q=0.1";
 constexpr double kResourceAllowanceSeconds = 5;
+// As many hops as a fetch may take before its redirects count as a loop.
+constexpr int kMostRedirects = 50;
 
 bool isWebAddress(const QUrl& url)
 {
@@ -76,17 +78,41 @@ QNetworkRequest feedRequestWithTimeout(const QUrl& feed, int requestTimeoutMs)
     request.setRawHeader("User-Agent", kUserAgent);
     request.setRawHeader("Accept", kAcceptedTypes);
     request.setTransferTimeout(requestTimeoutMs);
-    // Qt refuses a redirect to any scheme but http and https under every policy.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each hop of a redirect is a fetch of its own: Qt's in-reply following can, under load,
+    // hand a hop the previous response's state and leave it waiting until the time-out.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Compressed feeds are decoded as they arrive and the limit counts decoded bytes; past it
     // the decoder also stops a body that inflates out of all proportion.
     request.setDecompressedSafetyCheckThreshold(SparkleAppcastParser::maxFeedBytes);
     return request;
 }
 
+bool isRedirectStatus(const QVariant& status)
+{
+    switch (status.toInt()) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct Candidate {
     InstalledAppRecord app;
     QUrl feed;
+};
+
+// One feed's fetch across its redirects: the deadline and the parse's stop span every hop.
+struct FeedFetch {
+    InstalledAppRecord app;
+    QUrl address;
+    QTimer* deadline;
+    std::stop_source parseStop;
+    int redirectsLeft = kMostRedirects;
 };
 
 // One call of checkUpdates: its own network manager on the calling thread's event loop, with at
@@ -177,29 +203,47 @@ private:
     void start(Candidate candidate)
     {
         ++m_inFlight;
-        QNetworkReply* reply = m_network.get(feedRequestWithTimeout(candidate.feed, m_requestTimeoutMs));
-        auto download = std::make_shared<TruneCappedReplyReader>(*reply, SparkleAppcastParser::maxFeedBytes);
-
-        // Belongs to the loop rather than the reply: it outlives the fetch while the feed parses.
+        // Belongs to the loop rather than a reply: it outlives the fetch while the feed parses.
         auto* deadline = new QTimer(&m_loop);
         deadline->setSingleShot(true);
         std::stop_source parseStop;
-        QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
         QObject::connect(deadline, &QTimer::timeout, &m_loop, [parseStop]() mutable { parseStop.request_stop(); });
         deadline->start(m_resourceTimeoutMs);
+        fetch(FeedFetch{std::move(candidate.app), std::move(candidate.feed), deadline, std::move(parseStop)});
+    }
 
-        QObject::connect(reply, &QNetworkReply::finished, &m_loop,
-            [this, reply, download, deadline, parseStop, app = std::move(candidate.app)] {
-                reply->deleteLater();
-                if (m_stopped)
-                    return;
-                std::optional<QByteArray> body = bodyOf(reply, *download);
-                if (!body) {
-                    finish(deadline, std::nullopt);
-                    return;
-                }
-                parse(std::move(*body), reply->url(), app, deadline, parseStop);
-            });
+    void fetch(FeedFetch feed)
+    {
+        QNetworkReply* reply = m_network.get(feedRequestWithTimeout(feed.address, m_requestTimeoutMs));
+        auto download = std::make_shared<TruneCappedReplyReader>(*reply, SparkleAppcastParser::maxFeedBytes);
+        QObject::connect(feed.deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+        QObject::connect(reply, &QNetworkReply::finished, &m_loop, [this, reply, download, feed = std::move(feed)] {
+            reply->deleteLater();
+            if (m_stopped)
+                return;
+            if (std::optional<QUrl> next = redirectOf(reply, feed)) {
+                fetch(FeedFetch{feed.app, std::move(*next), feed.deadline, feed.parseStop, feed.redirectsLeft - 1});
+                return;
+            }
+            std::optional<QByteArray> body = bodyOf(reply, *download);
+            if (!body) {
+                finish(feed.deadline, std::nullopt);
+                return;
+            }
+            parse(std::move(*body), feed.address, feed.app, feed.deadline, feed.parseStop);
+        });
+    }
+
+    // Where a redirect answer sends the fetch, when it may go on there: not past its deadline,
+    // its hop budget or the redirect rules.
+    static std::optional<QUrl> redirectOf(QNetworkReply* reply, const FeedFetch& feed)
+    {
+        if (reply->error() != QNetworkReply::NoError
+            || !isRedirectStatus(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute)))
+            return std::nullopt;
+        if (feed.redirectsLeft <= 0 || feed.parseStop.stop_requested())
+            return std::nullopt;
+        return SparkleUpdateChecker::redirectTarget(feed.address, reply->rawHeader("Location"));
     }
 
     // The feed's body when the fetch succeeded with a status in 200...299.
@@ -302,4 +346,16 @@ QHash<QString, SparkleUpdateCheckResult> SparkleUpdateChecker::checkUpdates(
 QNetworkRequest SparkleUpdateChecker::feedRequest(const QUrl& feed) const
 {
     return feedRequestWithTimeout(feed, milliseconds(timeoutSeconds));
+}
+
+std::optional<QUrl> SparkleUpdateChecker::redirectTarget(const QUrl& from, const QByteArray& location)
+{
+    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
+    if (location.trimmed().isEmpty() || !target.isValid() || !isWebAddress(target) || target.host().isEmpty())
+        return std::nullopt;
+    const bool lowersSecurity = from.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0
+        && target.scheme().compare(QLatin1StringView("http"), Qt::CaseInsensitive) == 0;
+    if (lowersSecurity)
+        return std::nullopt;
+    return target;
 }

@@ -4,11 +4,13 @@
 #include "core/sparkle/SparkleAppcastItem.h"
 #include "core/sparkle/SparkleFeedAppQueue.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QNetworkRequest>
 #include <QString>
 #include <QUrl>
 
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -57,7 +59,12 @@ struct SparkleUpdateChecker {
     QHash<QString, SparkleUpdateCheckResult> checkUpdates(
         SparkleFeedAppQueue& apps, bool includePrereleases, int maxConcurrency, std::stop_token stop = {}) const;
 
-    // The request of every fetch of `feed`. Redirects are followed only where they do not lower
-    // security (never from https to http) and only to http and https addresses.
+    // The request of every hop of a fetch of `feed`. Qt does not follow its redirects: each hop
+    // is asked for anew, at most 50 of them.
     QNetworkRequest feedRequest(const QUrl& feed) const;
+
+    // Where a redirect from `from` with this Location header leads, resolved against `from`;
+    // nullopt when it may not be followed: anything but an http or https address with a host,
+    // or a step from https down to http.
+    static std::optional<QUrl> redirectTarget(const QUrl& from, const QByteArray& location);
 };

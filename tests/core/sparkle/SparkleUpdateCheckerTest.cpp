@@ -257,14 +257,42 @@ TEST(SparkleUpdateCheckerTest, FollowsRedirectsOnlyToWebAddresses)
     EXPECT_EQ(server.requests(u"/feed"_s).size(), std::size_t(followed.size()));
 }
 
-// A redirect from https to http cannot be staged on loopback without a TLS server; what can be
-// checked is that every fetch asks for the policy that refuses it.
-TEST(SparkleUpdateCheckerTest, FeedRequestRefusesRedirectsThatLowerSecurity)
+// A redirect from https to http cannot be staged on loopback without a TLS server; the rule each
+// hop is judged by is checked on its own.
+TEST(SparkleUpdateCheckerTest, RedirectsAreFollowedOnlyToWebAddressesThatDoNotLowerSecurity)
+{
+    const QUrl secure(u"https://feeds.example.com/app/a.xml"_s);
+    const QUrl plain(u"http://feeds.example.com/app/a.xml"_s);
+    const struct {
+        QUrl from;
+        QByteArray location;
+        std::optional<QUrl> target;
+    } rows[] = {
+        {secure, "b.xml", QUrl(u"https://feeds.example.com/app/b.xml"_s)},
+        {secure, "/other/b.xml", QUrl(u"https://feeds.example.com/other/b.xml"_s)},
+        {secure, "//mirror.example.com/a.xml", QUrl(u"https://mirror.example.com/a.xml"_s)},
+        {secure, "https://mirror.example.com/a.xml", QUrl(u"https://mirror.example.com/a.xml"_s)},
+        {plain, "https://mirror.example.com/a.xml", QUrl(u"https://mirror.example.com/a.xml"_s)},
+        {plain, "HTTP://mirror.example.com/a.xml", QUrl(u"http://mirror.example.com/a.xml"_s)},
+        {secure, "http://mirror.example.com/a.xml", std::nullopt},
+        {secure, "HTTP://feeds.example.com/app/a.xml", std::nullopt},
+        {secure, "ftp://mirror.example.com/a.xml", std::nullopt},
+        {secure, "file:///etc/hostname", std::nullopt},
+        {secure, "data:text/xml,<rss/>", std::nullopt},
+        {secure, "http:///a.xml", std::nullopt},
+        {secure, "", std::nullopt},
+        {secure, "  ", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.location.toStdString());
+        EXPECT_EQ(SparkleUpdateChecker::redirectTarget(row.from, row.location), row.target);
+    }
+}
+
+TEST(SparkleUpdateCheckerTest, EveryHopAsksWithTheRequestTimeOut)
 {
     const QNetworkRequest request = SparkleUpdateChecker(2.5).feedRequest(QUrl(u"https://feeds.example.com/a.xml"_s));
     EXPECT_EQ(request.url(), QUrl(u"https://feeds.example.com/a.xml"_s));
-    EXPECT_EQ(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-        int(QNetworkRequest::NoLessSafeRedirectPolicy));
     EXPECT_EQ(request.transferTimeout(), 2500);
 }
 
