@@ -320,3 +320,7 @@ std::optional<TruneWorkspaceIconCache::Entry> TruneWorkspaceIconCache::readIfCha
     const auto image = path ? TruneWorkspaceIcon::readIconFile(*path, key.pixelSize) : std::unexpected(path.error());
     return Entry{.image = image.value_or(QImage()), .stamp = stamp};
 }
+
+// Compiled here rather than with the whole library's meta-object code, so that a program
+// linking this type does not pull in every other type of the library and what they link.
+#include "moc_TruneWorkspaceIcon.cpp"
