@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 // How a row names itself by default: its `key()`.
@@ -42,12 +43,9 @@ public:
 
     void replaceRows(std::vector<Row> rows)
     {
-        QHash<QString, int> newPositions;
-        for (size_t row = 0; row < rows.size(); ++row)
-            newPositions.insert(KeyOf{}(rows[row]), static_cast<int>(row));
-        QHash<QString, int> oldPositions;
-        for (size_t row = 0; row < m_rows.size(); ++row)
-            oldPositions.insert(KeyOf{}(m_rows[row]), static_cast<int>(row));
+        const QHash<QString, int> newPositions = positionsOf(rows);
+        // The rows shown are those of the previous call, whatever path it took to them.
+        const QHash<QString, int> oldPositions = std::exchange(m_positions, newPositions);
         const bool uniqueKeys = newPositions.size() == static_cast<qsizetype>(rows.size())
             && oldPositions.size() == static_cast<qsizetype>(m_rows.size());
         if (!uniqueKeys) {
@@ -66,6 +64,15 @@ public:
     }
 
 private:
+    static QHash<QString, int> positionsOf(const std::vector<Row>& rows)
+    {
+        QHash<QString, int> positions;
+        positions.reserve(static_cast<qsizetype>(rows.size()));
+        for (size_t row = 0; row < rows.size(); ++row)
+            positions.insert(KeyOf{}(rows[row]), static_cast<int>(row));
+        return positions;
+    }
+
     // Each removal or insertion makes a view lay out its rows again; past this many, one layout
     // change costs less.
     static constexpr int maximumSteps = 16;
@@ -207,4 +214,6 @@ private:
     }
 
     std::vector<Row> m_rows;
+    // The key of each row and where it stands, kept for the next replaceRows.
+    QHash<QString, int> m_positions;
 };

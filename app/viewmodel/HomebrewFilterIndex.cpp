@@ -1,5 +1,7 @@
 #include "app/viewmodel/HomebrewFilterIndex.h"
 
+#include <QStringMatcher>
+
 #include <algorithm>
 #include <mutex>
 
@@ -33,32 +35,54 @@ bool sharesTexts(const HomebrewItem& item, const HomebrewItem& other)
 
 } // namespace
 
-void HomebrewFilterIndex::FoldedText::follow(const QString& text, const FoldedText* ahead)
+bool HomebrewFilterIndex::FoldedText::follow(const QString& text, const FoldedText* ahead)
 {
     if (source.isSharedWith(text))
-        return;
+        return false;
     if (ahead && ahead->source.isSharedWith(text)) {
         *this = *ahead;
-        return;
+        return true;
     }
     source = text;
     folded = lowerCased(text);
+    return true;
 }
 
-void HomebrewFilterIndex::Entry::follow(const HomebrewItem& item, const Entry* ahead)
+bool HomebrewFilterIndex::Entry::follow(const HomebrewItem& item, const Entry* ahead)
 {
-    name.follow(item.name, ahead ? &ahead->name : nullptr);
-    fullName.follow(item.fullName, ahead ? &ahead->fullName : nullptr);
-    description.follow(item.description, ahead ? &ahead->description : nullptr);
+    const bool nameChanged = name.follow(item.name, ahead ? &ahead->name : nullptr);
+    const bool fullNameChanged = fullName.follow(item.fullName, ahead ? &ahead->fullName : nullptr);
+    const bool descriptionChanged = description.follow(item.description, ahead ? &ahead->description : nullptr);
+    return nameChanged || fullNameChanged || descriptionChanged;
 }
 
 void HomebrewFilterIndex::follow(const std::vector<HomebrewItem>& items)
 {
     const std::shared_ptr<const FoldedAhead> ahead = exchangeFoldedAhead(nullptr);
+    bool changed = items.size() != m_entries.size() || m_textEnds.size() != items.size() * textsPerEntry;
     m_entries.resize(items.size());
     for (size_t position = 0; position < items.size(); ++position) {
         const bool foldedAhead = ahead && position < ahead->size();
-        m_entries[position].follow(items[position], foldedAhead ? &(*ahead)[position] : nullptr);
+        changed |= m_entries[position].follow(items[position], foldedAhead ? &(*ahead)[position] : nullptr);
+    }
+    if (changed)
+        joinTexts();
+}
+
+void HomebrewFilterIndex::joinTexts()
+{
+    qsizetype length = 0;
+    for (const Entry& entry : m_entries)
+        length += entry.name.folded.size() + entry.fullName.folded.size() + entry.description.folded.size();
+    m_joinedTexts.clear();
+    m_joinedTexts.reserve(length);
+    m_textEnds.clear();
+    m_textEnds.reserve(m_entries.size() * textsPerEntry);
+    for (const Entry& entry : m_entries) {
+        for (const FoldedText* text : {&entry.name, &entry.fullName, &entry.description}) {
+            m_joinedTexts.append(text->folded);
+            m_textEnds.push_back(m_joinedTexts.size());
+        }
     }
 }
 
@@ -84,9 +108,27 @@ std::shared_ptr<const HomebrewFilterIndex::FoldedAhead> HomebrewFilterIndex::exc
     return std::exchange(slot, std::move(replacement));
 }
 
-bool HomebrewFilterIndex::matches(size_t position, const QString& query) const
+std::vector<bool> HomebrewFilterIndex::matching(const QString& query) const
 {
-    const Entry& entry = m_entries.at(position);
-    return entry.name.folded.contains(query) || entry.fullName.folded.contains(query)
-        || entry.description.folded.contains(query);
+    std::vector<bool> matched(m_entries.size(), false);
+    const QStringMatcher matcher(query);
+    size_t text = 0;
+    qsizetype from = 0;
+    for (qsizetype found = matcher.indexIn(m_joinedTexts, from); found >= 0;
+         found = matcher.indexIn(m_joinedTexts, from)) {
+        while (m_textEnds[text] <= found)
+            ++text;
+        if (found + query.size() > m_textEnds[text]) {
+            from = found + 1; // runs on into the next text
+            continue;
+        }
+        const size_t position = text / textsPerEntry;
+        matched[position] = true;
+        // The rest of this package's texts need no look.
+        text = (position + 1) * textsPerEntry;
+        if (text >= m_textEnds.size())
+            break;
+        from = m_textEnds[text - 1];
+    }
+    return matched;
 }

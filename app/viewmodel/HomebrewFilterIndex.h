@@ -22,9 +22,9 @@ public:
     // for that follow(), whatever index it is made on; a later call replaces them.
     static void foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed);
 
-    // Whether one of the texts of the package at `position` contains `query`, which is already
-    // lower-cased. The index must follow the list first.
-    bool matches(size_t position, const QString& query) const;
+    // By position, whether one of the texts of the package there contains `query`, which is
+    // already lower-cased and not empty. The index must follow the list first.
+    std::vector<bool> matching(const QString& query) const;
 
 private:
     // A text as the package holds it and lower-cased. The kept text shares the package's data,
@@ -33,8 +33,9 @@ private:
         QString source;
         QString folded;
 
-        // `ahead`, when it was made from this very text, saves the lower-casing.
-        void follow(const QString& text, const FoldedText* ahead = nullptr);
+        // `ahead`, when it was made from this very text, saves the lower-casing. Returns whether
+        // the text changed.
+        bool follow(const QString& text, const FoldedText* ahead = nullptr);
     };
 
     struct Entry {
@@ -42,13 +43,21 @@ private:
         FoldedText fullName;
         FoldedText description;
 
-        void follow(const HomebrewItem& item, const Entry* ahead);
+        bool follow(const HomebrewItem& item, const Entry* ahead);
     };
+    static constexpr size_t textsPerEntry = 3;
 
     // The entries folded ahead, by the position of their package; empty where nothing was.
     using FoldedAhead = std::vector<Entry>;
     // Puts `replacement` in the place of the entries folded ahead, which it returns.
     static std::shared_ptr<const FoldedAhead> exchangeFoldedAhead(std::shared_ptr<const FoldedAhead> replacement);
 
+    void joinTexts();
+
     std::vector<Entry> m_entries;
+    // Every entry's folded texts one after another, and where each ends there: a key looks for
+    // its query in one pass over the whole list instead of text by text. A match must lie within
+    // one text.
+    QString m_joinedTexts;
+    std::vector<qsizetype> m_textEnds;
 };

@@ -252,11 +252,12 @@ std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state, Homebr
     const QString query = normalisedQuery(state.homebrewFilterQuery);
     const bool casks = state.homebrewSubTab == HomebrewSubTab::casks;
     const bool showDependencies = state.showBrewDependencies || !query.isEmpty();
+    const std::vector<bool> matching = query.isEmpty() ? std::vector<bool>() : index.matching(query);
     std::vector<HomebrewItem> kept;
     for (size_t position = 0; position < state.homebrewItems.size(); ++position) {
         const HomebrewItem& item = state.homebrewItems[position];
         const bool onSubTab = casks ? item.isCask : isFormula(item) && (showDependencies || !item.isDependencyOnly());
-        if (onSubTab && (query.isEmpty() || index.matches(position, query)))
+        if (onSubTab && (query.isEmpty() || matching[position]))
             kept.push_back(item);
     }
     return kept;

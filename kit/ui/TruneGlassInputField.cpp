@@ -3,6 +3,7 @@
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSurfaceImage.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -21,7 +22,9 @@ constexpr int lineEditHorizontalMargin = 2;
 constexpr int lineEditVerticalMargin = 1;
 
 // Paints the glass field under the line edit's own painting, which then adds only the text and
-// the cursor (the field has no frame and a clear base).
+// the cursor (the field has no frame and a clear base). The field repaints on every key typed, so
+// the glass is copied from an image drawn once per size: its hairline, stroked afresh, would be
+// blended on the painting threads and make each key wait for them.
 class GlassFieldPainter final : public QObject {
 public:
     GlassFieldPainter(QLineEdit& field, qreal cornerRadius, QColor fill, QColor border, qreal borderWidth)
@@ -40,9 +43,10 @@ protected:
         if (event->type() == QEvent::Paint) {
             auto* field = static_cast<QWidget*>(watched);
             QPainter painter(field);
-            painter.setRenderHint(QPainter::Antialiasing);
-            TruneGlassShapes::paintGlassShape(
-                painter, QRectF(field->rect()), m_cornerRadius, m_fill, m_border, m_borderWidth);
+            m_glass.paint(painter, field->size(), [this, bounds = QRectF(field->rect())](QPainter& glass) {
+                glass.setRenderHint(QPainter::Antialiasing);
+                TruneGlassShapes::paintGlassShape(glass, bounds, m_cornerRadius, m_fill, m_border, m_borderWidth);
+            });
         }
         return false;
     }
@@ -52,6 +56,7 @@ private:
     QColor m_fill;
     QColor m_border;
     qreal m_borderWidth;
+    TruneSurfaceImage m_glass{TruneSurfaceImage::Opacity::translucent};
 };
 
 int marginBeyond(double padding, int ownMargin)

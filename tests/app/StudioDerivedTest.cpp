@@ -364,6 +364,41 @@ TEST(StudioDerivedTest, TheHomebrewFilterIndexFollowsEveryChangeOfThePackages)
     }
 }
 
+// The texts of every package are searched at once, one after another: a match must still lie
+// within one text, never run from one into the next or into the next package's.
+TEST(StudioDerivedTest, TheHomebrewFilterMatchesWithinOneTextOnly)
+{
+    StudioState state;
+    state.homebrewSubTab = HomebrewSubTab::formulae;
+    state.homebrewItems = {
+        HomebrewItemBuilder(u"alpha"_s).fullName(u"tap/alpha"_s).description(u"First"_s).build(),
+        HomebrewItemBuilder(u"beta"_s).build(),
+        HomebrewItemBuilder(u"gamma"_s).description(u"Last"_s).build(),
+    };
+    struct Case {
+        const char* label;
+        QString filter;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"across name and full name", u"hatap"_s, {}},
+        {"across full name and description", u"alphafirst"_s, {}},
+        {"across two packages", u"firstbeta"_s, {}},
+        {"across a package without a description", u"betagamma"_s, {}},
+        {"inside a name", u"pha"_s, {u"alpha"_s}},
+        {"a whole full name", u"tap/alpha"_s, {u"alpha"_s}},
+        {"at the very end", u"last"_s, {u"gamma"_s}},
+        {"in every package", u"a"_s, {u"alpha"_s, u"beta"_s, u"gamma"_s}},
+    };
+    HomebrewFilterIndex index;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.label);
+        state.homebrewFilterQuery = row.filter;
+        EXPECT_EQ(namesOf(StudioDerived::filteredHomebrewItems(state, index)), row.names);
+        EXPECT_EQ(namesOf(StudioDerived::filteredHomebrewItems(state)), row.names) << "without an index";
+    }
+}
+
 // ASCII texts are lower-cased by a quicker way than others; both must fold as QString does.
 TEST(StudioDerivedTest, TheHomebrewFilterFoldsTheCaseOfAsciiAndOtherTexts)
 {

@@ -171,7 +171,11 @@ HomebrewPackageRowDelegate::~HomebrewPackageRowDelegate() = default;
 
 void HomebrewPackageRowDelegate::setLanguage(TruneLanguage language)
 {
+    if (language == m_language)
+        return;
     m_language = language;
+    m_buttonSizes.clear();
+    m_buttonImages.clear();
 }
 
 void HomebrewPackageRowDelegate::setBrewCommandRunning(bool running)
@@ -238,6 +242,14 @@ QAbstractButton& HomebrewPackageRowDelegate::lookOf(RowButton button) const
     look->setText(buttonText(button));
     look->resize(look->sizeHint());
     return *look;
+}
+
+QSize HomebrewPackageRowDelegate::buttonSize(RowButton button) const
+{
+    auto found = m_buttonSizes.find(button);
+    if (found == m_buttonSizes.end())
+        found = m_buttonSizes.emplace(button, lookOf(button).size()).first;
+    return found->second;
 }
 
 // The buttons the row of `item` shows, left to right.
@@ -317,7 +329,7 @@ std::vector<HomebrewPackageRowDelegate::ButtonPlace> HomebrewPackageRowDelegate:
     std::vector<ButtonPlace> places(buttons.size(), ButtonPlace{});
     qreal right = row.right() - horizontalPadding;
     for (size_t i = buttons.size(); i-- > 0;) {
-        const QSize size = lookOf(buttons[i]).size();
+        const QSize size = buttonSize(buttons[i]);
         const qreal left = right - size.width();
         const QRectF rect(left, row.center().y() - size.height() / 2.0, size.width(), size.height());
         places[i] = {buttons[i], rect.toAlignedRect(), isEnabled(buttons[i])};
@@ -476,18 +488,26 @@ qreal HomebrewPackageRowDelegate::paintVersionBlock(
     return left;
 }
 
-// The kit's own button, drawn off screen at the painter's pixel ratio and laid into the row.
 void HomebrewPackageRowDelegate::paintButton(QPainter& painter, const ButtonPlace& place) const
 {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawPixmap(place.rect.topLeft(), buttonImage(place, ratio));
+}
+
+// The kit's own button, drawn off screen at `ratio` the first time a row shows it so.
+const QPixmap& HomebrewPackageRowDelegate::buttonImage(const ButtonPlace& place, qreal ratio) const
+{
+    const ButtonImageKey key{place.button, place.enabled, place.rect.width(), place.rect.height(), ratio};
+    if (const auto found = m_buttonImages.find(key); found != m_buttonImages.end())
+        return found->second;
     QAbstractButton& look = lookOf(place.button);
     look.setEnabled(place.enabled);
     look.resize(place.rect.size());
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     QPixmap image(QSize(int(std::ceil(place.rect.width() * ratio)), int(std::ceil(place.rect.height() * ratio))));
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     look.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    painter.drawPixmap(place.rect.topLeft(), image);
+    return m_buttonImages.emplace(key, std::move(image)).first->second;
 }
 
 bool HomebrewPackageRowDelegate::editorEvent(

@@ -7,8 +7,12 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
+#include <QPixmap>
+
+#include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 struct HomebrewItem;
@@ -88,6 +92,8 @@ private:
     std::vector<RowButton> buttonKinds(const HomebrewItem& item) const;
     bool isEnabled(RowButton button) const;
     QAbstractButton& lookOf(RowButton button) const;
+    QSize buttonSize(RowButton button) const;
+    const QPixmap& buttonImage(const ButtonPlace& place, qreal ratio) const;
     void paintTextColumn(
         QPainter& painter, const HomebrewItem& item, const RowTexts& texts, const QRectF& column) const;
     // Paints the version block right-aligned against `right`; returns its left edge.
@@ -103,4 +109,10 @@ private:
     QPersistentModelIndex m_pressedIndex;
     std::optional<RowButton> m_pressedButton;
     mutable std::optional<int> m_rowHeight;
+    // Every row shows its buttons alike, so each look is laid out and rendered once, not for every
+    // row of every frame: the sizes by button, the images by button, enabled, width, height and
+    // pixel ratio. Their texts are in the language, which drops them when it changes.
+    mutable std::map<RowButton, QSize> m_buttonSizes;
+    using ButtonImageKey = std::tuple<RowButton, bool, int, int, qreal>;
+    mutable std::map<ButtonImageKey, QPixmap> m_buttonImages;
 };
