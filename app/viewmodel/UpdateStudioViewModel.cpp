@@ -68,12 +68,15 @@ UpdateStudioViewModel::Private::Private(UpdateStudioViewModel& model)
 }
 
 UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment, QObject* parent)
+    : UpdateStudioViewModel(std::move(environment), FirstWork::atOnce, parent)
+{
+}
+
+UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment, FirstWork firstWork, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , d(std::make_unique<Private>(*this))
 {
-    // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
-    startFirstHomebrewQuery();
     m_state.brewExecutablePath = HomebrewService::brewExecutableURL();
     m_state.language = TruneLanguage::current();
     m_state.launchAtLogin = TruneLaunchAtLogin::isEnabled();
@@ -96,10 +99,20 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     d->brewOutputFrame.setInterval(kConsoleFrame);
     connect(&d->brewOutputFrame, &QTimer::timeout, this, [this] { appendBrewLog(QString()); });
 
+    connect(&d->autoCheckTimer, &QTimer::timeout, this, [this] { refreshAllAndCheckUpdates(); });
+    if (firstWork == FirstWork::atOnce)
+        startFirstWork();
+}
+
+void UpdateStudioViewModel::startFirstWork()
+{
+    if (std::exchange(d->firstWorkStarted, true))
+        return;
+    // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
+    startFirstHomebrewQuery();
     registerGlobalHotkey();
     startApplicationsWatcher();
     registerAppActivationObserver();
-    connect(&d->autoCheckTimer, &QTimer::timeout, this, [this] { refreshAllAndCheckUpdates(); });
     // After the watcher has its baseline, so that a bundle changed while the scan lists them is
     // still reported.
     std::promise<bool> storedIncludePrereleases;

@@ -36,12 +36,20 @@ class UpdateStudioViewModel final : public QObject {
     Q_OBJECT
 
 public:
+    // When a new view model begins its first work: the Homebrew query, the hotkey, the watchers,
+    // the app scan and the reading of the stored files.
+    enum class FirstWork { atOnce, whenStarted };
+
     explicit UpdateStudioViewModel(
         UpdateStudioEnvironment environment = UpdateStudioEnvironment::real(), QObject* parent = nullptr);
+    UpdateStudioViewModel(UpdateStudioEnvironment environment, FirstWork firstWork, QObject* parent = nullptr);
     // Stops the watchers (waiting for a running check), the toast timer, the size measurement and
     // the Homebrew query, and cancels a running brew command without waiting for it; work still
     // running on a pool finishes on its own and is dropped.
     ~UpdateStudioViewModel() override;
+
+    // Begins the first work of a view model made with FirstWork::whenStarted; once only.
+    void startFirstWork();
 
     const StudioState& state() const { return m_state; }
     // Whether the stored settings and history have been read. They are read off the main thread
