@@ -260,7 +260,8 @@ private:
     void startFirstHomebrewQuery();
     void startPassWork(std::shared_future<bool> includePrereleases);
     void startHomebrewQuery();
-    void startAppScan(std::shared_future<bool> includePrereleases);
+    // `beforeListing` runs on the scan's worker before it lists the bundles.
+    void startAppScan(std::shared_future<bool> includePrereleases, std::function<void()> beforeListing = {});
     void startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps, std::shared_future<bool> includePrereleases);
     void takeDeliveriesBeforeFirstPass(Deliveries deliveries);
     void publishScannedApps(std::vector<InstalledAppRecord> apps);
@@ -281,7 +282,9 @@ private:
     // The uninstall session's state, published into the state.
     void publishUninstallSession();
     void registerGlobalHotkey();
-    void startApplicationsWatcher();
+    // Starts the Applications watcher when run, on any thread; the watcher outlives a view model
+    // gone meanwhile for as long as the step is held.
+    std::function<void()> applicationsWatcherStart();
 
     friend struct StudioTestAccess; // lets tests stand in for what the view model learns from outside
 

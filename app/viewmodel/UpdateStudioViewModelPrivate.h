@@ -86,7 +86,8 @@ struct UpdateStudioViewModel::Private {
     bool historyClearedBeforeLoad = false;
     SparkleUpdateChecker sparkleChecker;
     TrashAppWatcher trashWatcher;
-    ApplicationsDirectoryWatcher applicationsWatcher;
+    // Shared with the first scan's worker, which starts it.
+    std::shared_ptr<ApplicationsDirectoryWatcher> applicationsWatcher;
 
     quint64 scanGeneration = 0;
     bool refreshSeriesRunning = false;

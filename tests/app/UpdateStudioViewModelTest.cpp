@@ -244,8 +244,8 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheWorkStartedWhileTheStoredF
 
 // Made to start later, as the program makes it while it finds out whether it is the running copy,
 // a view model asks brew nothing and reads no bundle and no stored file until started; started
-// (twice, the second time doing nothing), it makes the usual first pass.
-TEST_F(UpdateStudioViewModelTest, AViewModelMadeToStartLaterWorksOnlyOnceStarted)
+// (twice, the second time doing nothing), it makes the usual first pass and watches its folders.
+TEST_F(UpdateStudioViewModelTest, AViewModelMadeToStartLaterWorksOnlyOnceStartedAndThenWatchesItsFolders)
 {
     InstalledFakeBrew brew;
     answerWithPackages(brew.fake, {{.name = u"bat"_s, .latest = u"2.0"_s, .outdated = true}});
@@ -277,6 +277,11 @@ TEST_F(UpdateStudioViewModelTest, AViewModelMadeToStartLaterWorksOnlyOnceStarted
     EXPECT_EQ(model.state().homebrewItems.front().name, u"bat"_s);
     ASSERT_EQ(model.state().installedApps.size(), 1u);
     EXPECT_EQ(*measured, 1);
+
+    BundleMaker::makeAppBundle(home.applications() + u"/Later.app"_s,
+        {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"net.later"_s}, {u"CFBundleShortVersionString"_s, u"1.0"_s}}});
+    EXPECT_TRUE(waitUntil([&] { return model.state().installedApps.size() == 2; }))
+        << "the Applications watcher started with the first scan reports a bundle added later";
 }
 
 // A window about to paint asks for the changes collected so far at once; the turn's own
