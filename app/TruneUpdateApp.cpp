@@ -44,10 +44,11 @@ QColor studioAccent()
 }
 
 // The allocator's policy is the process's: it is set before the view model starts its work.
-std::unique_ptr<UpdateStudioViewModel> startViewModel(UpdateStudioEnvironment environment)
+std::unique_ptr<UpdateStudioViewModel> makeViewModel(
+    UpdateStudioEnvironment environment, UpdateStudioViewModel::FirstWork firstWork)
 {
     ProcessMemory::tuneAllocator();
-    return std::make_unique<UpdateStudioViewModel>(std::move(environment));
+    return std::make_unique<UpdateStudioViewModel>(std::move(environment), firstWork);
 }
 
 } // namespace
@@ -61,14 +62,18 @@ int TruneUpdateApp::main(int argc, char* argv[])
     const std::future<void> imagePlugins = TruneImagePlugins::loadInBackground();
     const std::future<void> fonts = truneLoadFontsInBackground();
 
+    // The window is built while the session connects, and shown only once this copy is known to
+    // be the running one: a later launch, which fronts that copy and exits, shows nothing.
     TruneAppPresence presence;
-    if (presence.claim() == TruneAppPresence::Role::secondary)
-        return 0;
-    std::future<std::vector<QImage>> icon = AppDesktopIdentity::startApplying();
+    presence.prepare();
 
     int exitCode = 0;
     {
-        TruneUpdateApp app;
+        std::future<std::vector<QImage>> icon = AppDesktopIdentity::startApplying();
+        TruneUpdateApp app(UpdateStudioEnvironment::real(), Start::whenClaimed);
+        if (presence.claim() == TruneAppPresence::Role::secondary)
+            return 0;
+        app.start();
         QObject::connect(&presence, &TruneAppPresence::activationRequested, &app.appDelegate(),
             &TruneAppActivationDelegate::handleReopenRequest);
         AppDesktopIdentity::finishApplying(std::move(icon));
@@ -115,12 +120,28 @@ void TruneUpdateApp::tellNameHeldByAnother()
 }
 
 TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, QObject* parent)
+    : TruneUpdateApp(std::move(environment), Start::atOnce, parent)
+{
+}
+
+TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, Start start, QObject* parent)
     : QObject(parent)
-    , m_viewModel(startViewModel(std::move(environment)))
+    , m_viewModel(makeViewModel(std::move(environment),
+          start == Start::atOnce ? UpdateStudioViewModel::FirstWork::atOnce
+                                 : UpdateStudioViewModel::FirstWork::whenStarted))
     , m_appDelegate(new TruneAppActivationDelegate(this))
 {
     buildStudioWindow();
     buildMenuBar();
+    if (start == Start::atOnce)
+        this->start();
+}
+
+void TruneUpdateApp::start()
+{
+    if (std::exchange(m_started, true))
+        return;
+    m_viewModel->startFirstWork();
     if (QSystemTrayIcon::isSystemTrayAvailable())
         buildMenuBarExtra();
     // The tray keeps the program reachable once the window is closed; without one, closing the

@@ -38,8 +38,14 @@ public:
     // once with that code, leaving the tasks still running where they are.
     static int endAfterQuit(int exitCode);
 
+    // How much a new program does at once: all of it, or only what a launch that steps aside for
+    // the running copy may do unseen (the view model without its first work, the studio window
+    // not shown, its menu bar); start() does the rest.
+    enum class Start { atOnce, whenClaimed };
+
     explicit TruneUpdateApp(
         UpdateStudioEnvironment environment = UpdateStudioEnvironment::real(), QObject* parent = nullptr);
+    TruneUpdateApp(UpdateStudioEnvironment environment, Start start, QObject* parent = nullptr);
     ~TruneUpdateApp() override;
 
     UpdateStudioViewModel& viewModel() const { return *m_viewModel; }
@@ -50,6 +56,8 @@ public:
     // None when the desktop has no tray.
     MenuBarExtra* menuBarExtra() const { return m_menuBarExtra.get(); }
 
+    // Begins the view model's first work and puts the tray item up; once only.
+    void start();
     // Shows the studio window (centred the first time) and brings it to the front.
     void openStudio();
     // The opener the view model keeps; bound again each time the window or the popup shows.
@@ -73,5 +81,6 @@ private:
     MainUpdateStudioView* m_studioView = nullptr;
     TruneAppMenuController* m_menuController = nullptr;
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
+    bool m_started = false;
     bool m_placed = false;
 };

@@ -62,18 +62,22 @@ UpdateStudioViewModel::Private::Private(UpdateStudioViewModel& model)
     , sparkleChecker(model.m_environment.feedTimeoutSeconds)
     , trashWatcher(
           model.m_environment.trashFolder, model.m_environment.libraryRoot, model.m_environment.searchDirectories)
-    , applicationsWatcher(model.m_environment.searchDirectories, kApplicationsDebounceSeconds)
+    , applicationsWatcher(std::make_shared<ApplicationsDirectoryWatcher>(
+          model.m_environment.searchDirectories, kApplicationsDebounceSeconds))
     , homebrewQueryCancellation(std::make_shared<TruneProcessCancellation>())
 {
 }
 
 UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment, QObject* parent)
+    : UpdateStudioViewModel(std::move(environment), FirstWork::atOnce, parent)
+{
+}
+
+UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment, FirstWork firstWork, QObject* parent)
     : QObject(parent)
     , m_environment(std::move(environment))
     , d(std::make_unique<Private>(*this))
 {
-    // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
-    startFirstHomebrewQuery();
     m_state.brewExecutablePath = HomebrewService::brewExecutableURL();
     m_state.language = TruneLanguage::current();
     m_state.launchAtLogin = TruneLaunchAtLogin::isEnabled();
@@ -96,14 +100,24 @@ UpdateStudioViewModel::UpdateStudioViewModel(UpdateStudioEnvironment environment
     d->brewOutputFrame.setInterval(kConsoleFrame);
     connect(&d->brewOutputFrame, &QTimer::timeout, this, [this] { appendBrewLog(QString()); });
 
-    registerGlobalHotkey();
-    startApplicationsWatcher();
-    registerAppActivationObserver();
     connect(&d->autoCheckTimer, &QTimer::timeout, this, [this] { refreshAllAndCheckUpdates(); });
-    // After the watcher has its baseline, so that a bundle changed while the scan lists them is
-    // still reported.
+    if (firstWork == FirstWork::atOnce)
+        startFirstWork();
+}
+
+void UpdateStudioViewModel::startFirstWork()
+{
+    if (std::exchange(d->firstWorkStarted, true))
+        return;
+    // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
+    startFirstHomebrewQuery();
+    registerGlobalHotkey();
+    registerAppActivationObserver();
+    // The watcher takes its baseline on the scan's worker, right before the scan lists the
+    // bundles, so that a bundle changed while the scan lists them is still reported and the
+    // interface thread does not wait for the walk of the folders.
     std::promise<bool> storedIncludePrereleases;
-    startAppScan(storedIncludePrereleases.get_future().share());
+    startAppScan(storedIncludePrereleases.get_future().share(), applicationsWatcherStart());
     loadStoredFiles(std::move(storedIncludePrereleases));
 }
 
@@ -162,7 +176,7 @@ void UpdateStudioViewModel::applyStoredFiles(TruneUpdateConfig config, std::vect
 // cancels its own job), so that a slow feed, a size scan or a Homebrew query ends within it.
 UpdateStudioViewModel::~UpdateStudioViewModel()
 {
-    d->applicationsWatcher.stop();
+    d->applicationsWatcher->stop();
     d->trashWatcher.stop();
     d->toastTimer.stop();
     d->sizeScan.request_stop();
@@ -439,14 +453,18 @@ void UpdateStudioViewModel::startHomebrewQuery()
 // has its scan running or done before it. The sizes are measured on the same worker right after
 // the list is handed over, without waiting for the window to take it; their batches arrive after
 // the list, as they are delivered in the order they were sent.
-void UpdateStudioViewModel::startAppScan(std::shared_future<bool> includePrereleases)
+void UpdateStudioViewModel::startAppScan(
+    std::shared_future<bool> includePrereleases, std::function<void()> beforeListing)
 {
     const quint64 generation = d->scanGeneration;
     auto feedApps = std::make_shared<SparkleFeedAppQueue>();
     d->sizeScan = std::stop_source();
     StudioThreadPools::refresh().start([self = QPointer(this), generation, folders = m_environment.searchDirectories,
                                            locale = m_environment.locale, feedApps, sizes = &StudioThreadPools::sizes(),
-                                           measure = m_environment.measureSize, stop = d->sizeScan.get_token()] {
+                                           measure = m_environment.measureSize, stop = d->sizeScan.get_token(),
+                                           beforeListing = std::move(beforeListing)] {
+        if (beforeListing)
+            beforeListing();
         const InstalledAppScanner::InspectionObserver toFeedCheck{
             .inspected = [&](const InstalledAppRecord& app) { feedApps->add(app); }};
         std::optional<std::vector<InstalledAppRecord>> scanned = resultOrFailure(

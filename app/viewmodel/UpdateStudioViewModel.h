@@ -36,12 +36,20 @@ class UpdateStudioViewModel final : public QObject {
     Q_OBJECT
 
 public:
+    // When a new view model begins its first work: the Homebrew query, the hotkey, the watchers,
+    // the app scan and the reading of the stored files.
+    enum class FirstWork { atOnce, whenStarted };
+
     explicit UpdateStudioViewModel(
         UpdateStudioEnvironment environment = UpdateStudioEnvironment::real(), QObject* parent = nullptr);
+    UpdateStudioViewModel(UpdateStudioEnvironment environment, FirstWork firstWork, QObject* parent = nullptr);
     // Stops the watchers (waiting for a running check), the toast timer, the size measurement and
     // the Homebrew query, and cancels a running brew command without waiting for it; work still
     // running on a pool finishes on its own and is dropped.
     ~UpdateStudioViewModel() override;
+
+    // Begins the first work of a view model made with FirstWork::whenStarted; once only.
+    void startFirstWork();
 
     const StudioState& state() const { return m_state; }
     // Whether the stored settings and history have been read. They are read off the main thread
@@ -252,7 +260,8 @@ private:
     void startFirstHomebrewQuery();
     void startPassWork(std::shared_future<bool> includePrereleases);
     void startHomebrewQuery();
-    void startAppScan(std::shared_future<bool> includePrereleases);
+    // `beforeListing` runs on the scan's worker before it lists the bundles.
+    void startAppScan(std::shared_future<bool> includePrereleases, std::function<void()> beforeListing = {});
     void startFeedCheck(std::shared_ptr<SparkleFeedAppQueue> apps, std::shared_future<bool> includePrereleases);
     void takeDeliveriesBeforeFirstPass(Deliveries deliveries);
     void publishScannedApps(std::vector<InstalledAppRecord> apps);
@@ -273,7 +282,9 @@ private:
     // The uninstall session's state, published into the state.
     void publishUninstallSession();
     void registerGlobalHotkey();
-    void startApplicationsWatcher();
+    // Starts the Applications watcher when run, on any thread; the watcher outlives a view model
+    // gone meanwhile for as long as the step is held.
+    std::function<void()> applicationsWatcherStart();
 
     friend struct StudioTestAccess; // lets tests stand in for what the view model learns from outside
 

@@ -86,7 +86,8 @@ struct UpdateStudioViewModel::Private {
     bool historyClearedBeforeLoad = false;
     SparkleUpdateChecker sparkleChecker;
     TrashAppWatcher trashWatcher;
-    ApplicationsDirectoryWatcher applicationsWatcher;
+    // Shared with the first scan's worker, which starts it.
+    std::shared_ptr<ApplicationsDirectoryWatcher> applicationsWatcher;
 
     quint64 scanGeneration = 0;
     bool refreshSeriesRunning = false;
@@ -115,6 +116,7 @@ struct UpdateStudioViewModel::Private {
 
     QTimer autoCheckTimer;
     QMetaObject::Connection appActiveObserver;
+    bool firstWorkStarted = false;
     bool activatedBefore = false; // the program has become active once since it started
     std::optional<QDateTime> externalUpdateWatchUntil;
     std::unique_ptr<TruneGlobalHotkeyManager> hotkeyManager;

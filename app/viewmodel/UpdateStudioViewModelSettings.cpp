@@ -149,11 +149,11 @@ void UpdateStudioViewModel::handleAppDidBecomeActive()
     });
 }
 
-void UpdateStudioViewModel::startApplicationsWatcher()
+std::function<void()> UpdateStudioViewModel::applicationsWatcherStart()
 {
-    d->applicationsWatcher.start([self = QPointer(this)] {
-        post(self, [](UpdateStudioViewModel& model) { model.handleApplicationsChanged(); });
-    });
+    return [watcher = d->applicationsWatcher, self = QPointer(this)] {
+        watcher->start([self] { post(self, [](UpdateStudioViewModel& model) { model.handleApplicationsChanged(); }); });
+    };
 }
 
 void UpdateStudioViewModel::handleApplicationsChanged()

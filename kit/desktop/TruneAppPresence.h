@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <future>
 #include <memory>
 
 // The program's one running copy in the user's session. The first launch takes the program's
@@ -19,6 +20,10 @@ public:
 
     explicit TruneAppPresence(QObject* parent = nullptr);
     ~TruneAppPresence() override;
+
+    // Begins connecting to the session on another thread, so that a caller can build what it
+    // shows meanwhile; claim() then waits for the connection instead of making it.
+    void prepare();
 
     // Decides this process's role; a primary keeps its claim until this object goes.
     Role claim();
@@ -42,4 +47,5 @@ private:
     bool m_nameHeldByAnother = false;
     std::unique_ptr<QObject> m_exported;
     std::unique_ptr<TruneSingleInstance> m_fallback;
+    std::future<void> m_sessionConnected;
 };

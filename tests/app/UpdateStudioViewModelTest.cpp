@@ -242,6 +242,48 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheWorkStartedWhileTheStoredF
     }
 }
 
+// Made to start later, as the program makes it while it finds out whether it is the running copy,
+// a view model asks brew nothing and reads no bundle and no stored file until started; started
+// (twice, the second time doing nothing), it makes the usual first pass and watches its folders.
+TEST_F(UpdateStudioViewModelTest, AViewModelMadeToStartLaterWorksOnlyOnceStartedAndThenWatchesItsFolders)
+{
+    InstalledFakeBrew brew;
+    answerWithPackages(brew.fake, {{.name = u"bat"_s, .latest = u"2.0"_s, .outdated = true}});
+    BundleMaker::makeAppBundle(home.applications() + u"/Plain.app"_s,
+        {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"net.plain"_s}, {u"CFBundleShortVersionString"_s, u"1.0"_s}}});
+    UpdateStudioEnvironment environment = home.environment();
+    const auto measured = std::make_shared<std::atomic<int>>(0);
+    environment.measureSize = [measured](const QString& path, std::stop_token) {
+        ++*measured;
+        return FastDirectorySizeReader::allocatedSize(path, true);
+    };
+
+    UpdateStudioViewModel model(environment, UpdateStudioViewModel::FirstWork::whenStarted);
+    ASSERT_TRUE(waitForStudioWork());
+    EXPECT_TRUE(brew.fake.runs().empty());
+    EXPECT_EQ(*measured, 0);
+    EXPECT_FALSE(model.hasLoadedStoredFiles());
+    EXPECT_TRUE(model.state().installedApps.empty());
+
+    model.startFirstWork();
+    model.startFirstWork();
+    ASSERT_TRUE(waitForFirstRefresh(model));
+    ASSERT_TRUE(waitForStudioWork());
+    EXPECT_TRUE(model.hasLoadedStoredFiles());
+    EXPECT_EQ(std::ranges::count_if(
+                  brew.fake.runs(), [](const FakeBrew::Run& run) { return run.arguments == kInfoArguments; }),
+        1);
+    ASSERT_EQ(model.state().homebrewItems.size(), 1u);
+    EXPECT_EQ(model.state().homebrewItems.front().name, u"bat"_s);
+    ASSERT_EQ(model.state().installedApps.size(), 1u);
+    EXPECT_EQ(*measured, 1);
+
+    BundleMaker::makeAppBundle(home.applications() + u"/Later.app"_s,
+        {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"net.later"_s}, {u"CFBundleShortVersionString"_s, u"1.0"_s}}});
+    EXPECT_TRUE(waitUntil([&] { return model.state().installedApps.size() == 2; }))
+        << "the Applications watcher started with the first scan reports a bundle added later";
+}
+
 // A window about to paint asks for the changes collected so far at once; the turn's own
 // announcement then has nothing left to say.
 TEST_F(UpdateStudioViewModelTest, PendingChangesCanBeAnnouncedBeforeTheTurnEnds)

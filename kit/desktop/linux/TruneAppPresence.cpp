@@ -83,8 +83,19 @@ TruneAppPresence::Role TruneAppPresence::claimWithoutSession()
     return m_fallback->claim();
 }
 
+// The connection is the slow part of a claim: without a session bus in the environment, it may
+// start one. Made on another thread, it is not held back for the interface thread's event loop,
+// but the calls it carries still reach the exported object only there.
+void TruneAppPresence::prepare()
+{
+    if (!m_sessionConnected.valid())
+        m_sessionConnected = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
+}
+
 TruneAppPresence::Role TruneAppPresence::claim()
 {
+    if (m_sessionConnected.valid())
+        m_sessionConnected.wait();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return claimWithoutSession();

@@ -9,6 +9,11 @@ TruneAppPresence::TruneAppPresence(QObject* parent)
 
 TruneAppPresence::~TruneAppPresence() = default;
 
+// The local socket is ready at once: there is nothing to begin early.
+void TruneAppPresence::prepare()
+{
+}
+
 TruneAppPresence::Role TruneAppPresence::claim()
 {
     m_fallback = std::make_unique<TruneSingleInstance>();
