@@ -114,7 +114,12 @@ TEST(SecondLaunchTest, ALaunchStartsAnywayAndSaysSoWhenAnotherProgramHoldsTheNam
     EXPECT_TRUE(waitUntil([&] { return !visibleWindowNamed(u"^TruneUpdate$"_s).isEmpty(); }))
         << "the dialog tells the user";
     EXPECT_EQ(program.state(), QProcess::Running);
-    EXPECT_TRUE(QString::fromUtf8(program.readAllStandardError()).contains(u"starting anyway"_s));
+    // Printed before the window shows, but read here only as this process's events come round.
+    QString printed;
+    EXPECT_TRUE(waitUntil([&] {
+        printed += QString::fromUtf8(program.readAllStandardError());
+        return printed.contains(u"starting anyway"_s);
+    })) << printed.toStdString();
 
     program.terminate();
     if (!program.waitForFinished(10000))
