@@ -61,6 +61,33 @@ inline QByteArray paddedFeedOffering(const QByteArray& version, qint64 size)
     return feed + tail;
 }
 
+// A start tag `<name a0="" a1="" ... last/>` with `count` numbered attributes before `last`.
+inline QByteArray tagWithAttributes(const QByteArray& name, int count, const QByteArray& last = {})
+{
+    QByteArray tag = "<" + name;
+    for (int index = 0; index < count; ++index)
+        tag += " a" + QByteArray::number(index) + "=\"\"";
+    if (!last.isEmpty())
+        tag += " " + last;
+    return tag + "/>";
+}
+
+enum class ByteOrder { bigEndFirst, littleEndFirst };
+
+// `ascii` in UTF-16 in `order`, with its byte-order mark.
+inline QByteArray inUtf16(const QByteArray& ascii, ByteOrder order)
+{
+    const bool bigEndFirst = order == ByteOrder::bigEndFirst;
+    QByteArray bytes(bigEndFirst ? "\xFE\xFF" : "\xFF\xFE", 2);
+    for (const char character : ascii) {
+        if (bigEndFirst)
+            bytes.append('\0').append(character);
+        else
+            bytes.append(character).append('\0');
+    }
+    return bytes;
+}
+
 inline QByteArray fixture(const QString& name)
 {
     QFile file(QStringLiteral(TRUNE_APPCAST_FIXTURE_DIR "/") + name);

@@ -398,23 +398,8 @@ QByteArray entityOfReferences(const QByteArray& name, const QByteArray& part, in
     return "<!ENTITY " + name + " \"" + ("&" + part + ";").repeated(count) + "\">\n";
 }
 
-// A start tag with `count` attributes.
-QByteArray tagWithAttributes(const QByteArray& name, int count)
-{
-    QByteArray tag = "<" + name;
-    for (int index = 0; index < count; ++index)
-        tag += " a" + QByteArray::number(index) + "=\"\"";
-    return tag + " sparkle:version=\"2\"/>";
-}
-
-// An ASCII document in UTF-16, little end first, with its byte-order mark.
-QByteArray inUtf16(const QByteArray& ascii)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const char character : ascii)
-        bytes.append(character).append('\0');
-    return bytes;
-}
+// An enclosure with more attributes than a tag may have, which would otherwise make an item.
+const QByteArray crowdedEnclosure = tagWithAttributes("enclosure", 3000, "sparkle:version=\"2\"");
 
 TEST(SparkleAppcastParserTest, RefusesFeedsThatGrowBeyondTheirOwnSize)
 {
@@ -443,14 +428,12 @@ TEST(SparkleAppcastParserTest, RefusesFeedsThatGrowBeyondTheirOwnSize)
             feedDeclaring(kibibyte + "<!ATTLIST enclosure url CDATA \"" + QByteArray("&k;").repeated(2000) + "\">\n",
                 "<item><enclosure sparkle:version=\"2\"/></item>"),
             {}},
-        {"an element with thousands of attributes",
-            feedDeclaring({}, "<item>" + tagWithAttributes("enclosure", 3000) + "</item>"), itemBefore},
+        {"an element with thousands of attributes", feedDeclaring({}, "<item>" + crowdedEnclosure + "</item>"),
+            itemBefore},
         {"an element with thousands of attributes in UTF-16",
-            inUtf16(feedDeclaring({}, "<item>" + tagWithAttributes("enclosure", 3000) + "</item>")), itemBefore},
+            inUtf16(feedDeclaring({}, "<item>" + crowdedEnclosure + "</item>"), ByteOrder::littleEndFirst), itemBefore},
         {"an entity holding an element with thousands of attributes",
-            feedDeclaring(
-                "<!ENTITY crowd '&#60;" + tagWithAttributes("enclosure", 3000).mid(1) + "'>\n", "<item>&crowd;</item>"),
-            {}},
+            feedDeclaring("<!ENTITY crowd '&#60;" + crowdedEnclosure.mid(1) + "'>\n", "<item>&crowd;</item>"), {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

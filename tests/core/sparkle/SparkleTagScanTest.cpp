@@ -1,5 +1,7 @@
 #include "core/sparkle/SparkleTagScan.h"
 
+#include "tests/core/sparkle/AppcastTestValues.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -8,22 +10,14 @@ namespace {
 
 using SparkleTagScan::maxAttributesPerElement;
 
-// A start tag with `count` attributes written `a0="" a1="" ...`.
 QByteArray tagWithAttributes(int count)
 {
-    QByteArray tag = "<enclosure";
-    for (int index = 0; index < count; ++index)
-        tag += " a" + QByteArray::number(index) + "=\"\"";
-    return tag + "/>";
+    return AppcastTestValues::tagWithAttributes("enclosure", count);
 }
 
-// `ascii` in UTF-16, big end first, with its byte-order mark.
 QByteArray inUtf16(const QByteArray& ascii)
 {
-    QByteArray bytes("\xFE\xFF", 2);
-    for (const char character : ascii)
-        bytes.append('\0').append(character);
-    return bytes;
+    return AppcastTestValues::inUtf16(ascii, AppcastTestValues::ByteOrder::bigEndFirst);
 }
 
 TEST(SparkleTagScanTest, FindsTheFirstStartTagWithMoreAttributesThanTheLimit)
