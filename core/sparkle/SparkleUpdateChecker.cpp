@@ -350,12 +350,14 @@ QNetworkRequest SparkleUpdateChecker::feedRequest(const QUrl& feed) const
 
 std::optional<QUrl> SparkleUpdateChecker::redirectTarget(const QUrl& from, const QByteArray& location)
 {
-    const QUrl target = from.resolved(QUrl::fromEncoded(location.trimmed()));
-    if (location.trimmed().isEmpty() || !target.isValid() || !isWebAddress(target) || target.host().isEmpty())
+    const QByteArray written = location.trimmed();
+    if (written.isEmpty())
         return std::nullopt;
-    const bool lowersSecurity = from.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0
-        && target.scheme().compare(QLatin1StringView("http"), Qt::CaseInsensitive) == 0;
-    if (lowersSecurity)
+    // QUrl keeps schemes in lower case, whatever the header wrote.
+    const QUrl target = from.resolved(QUrl::fromEncoded(written));
+    if (!target.isValid() || !isWebAddress(target) || target.host().isEmpty())
+        return std::nullopt;
+    if (from.scheme() == QLatin1StringView("https") && target.scheme() == QLatin1StringView("http"))
         return std::nullopt;
     return target;
 }
