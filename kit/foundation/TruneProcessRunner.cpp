@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,14 +307,15 @@ struct CapturedStream {
     QByteArray captured;
     bool overflowed = false; // more than a full capture's limit arrived; nothing more is kept
     Utf8CharacterJoiner characters;
-    qsizetype lastRoom = 0; // what the last roomForRead() gave
+    qsizetype lastRoom = 0;     // what the last roomForRead() gave
+    qsizetype prefaultedTo = 0; // the capture's pages up to here are present
 
     // Where the next read goes for a full capture, and how much it may take: straight into the
     // capture, up to a mebibyte. The capture grows by doubling through reserve(), which resizes
     // the block in place (a large one by remapping its pages), so the bytes read so far are never
-    // copied nor held twice, and room never read into is never touched. A little room always
-    // stays free behind the text, so a parser that reads a few bytes past its end can take it as
-    // it is. nullptr for other captures.
+    // copied nor held twice, and no more than the next read's room is touched ahead of the text. A
+    // little room always stays free behind the text, so a parser that reads a few bytes past its
+    // end can take it as it is. nullptr for other captures.
     std::pair<char*, qsizetype> roomForRead()
     {
         if (capture.kind != StdoutCapture::Kind::full || overflowed)
@@ -323,7 +325,29 @@ struct CapturedStream {
             captured.reserve(std::max(start + readSize + spareRoom, 2 * captured.capacity()));
         lastRoom = std::min(captured.capacity() - spareRoom - start, fullCaptureReadSize);
         captured.resize(start + lastRoom);
+        prefaultUpTo(start + lastRoom);
         return {captured.data() + start, lastRoom};
+    }
+
+    // Makes the pages of the capture up to `end` present in one call, rather than one fault at a
+    // time while the read fills them: for a document of many megabytes the faults cost more than
+    // the copy. Pages stay in place when reserve() remaps the block, so each is made once.
+    void prefaultUpTo(qsizetype end)
+    {
+#ifdef MADV_POPULATE_WRITE
+        static const auto pageSize = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
+        const auto block = reinterpret_cast<quintptr>(captured.data());
+        // Whole pages inside the block only; the page the text ends in is faulted by the read.
+        const quintptr first = (block + prefaultedTo + pageSize - 1) & ~(pageSize - 1);
+        const quintptr last = (block + end) & ~(pageSize - 1);
+        if (last <= first)
+            return;
+        // An older kernel refuses the advice, and the pages are faulted one by one as before.
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+        prefaultedTo = static_cast<qsizetype>(last - block);
+#else
+        Q_UNUSED(end);
+#endif
     }
 
     // Once the stream has ended, a full capture keeps only the spare room behind its text: a block
@@ -337,7 +361,10 @@ struct CapturedStream {
     }
 
     // Ends a read into roomForRead() that got `count` bytes (none for an error or the end).
-    void settleRead(qsizetype count) { captured.resize(captured.size() - lastRoom + count); }
+    void settleRead(qsizetype count)
+    {
+        captured.resize(captured.size() - lastRoom + count);
+    }
 
     // Keeps the piece as `capture` says (a full capture already holds it); a tail is cut on bytes,
     // even inside a character.
