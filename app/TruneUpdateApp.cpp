@@ -131,6 +131,8 @@ TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, Start start,
                                  : UpdateStudioViewModel::FirstWork::whenStarted))
     , m_appDelegate(new TruneAppActivationDelegate(this))
 {
+    // The window takes a while to build, and brew longer still to answer: it is asked meanwhile.
+    m_viewModel->startHomebrewQueryAhead();
     buildStudioWindow();
     buildMenuBar();
     if (start == Start::atOnce)

@@ -110,7 +110,7 @@ void UpdateStudioViewModel::startFirstWork()
     if (std::exchange(d->firstWorkStarted, true))
         return;
     // Brew's answer comes last of the first pass's work, so it is asked for before anything else.
-    startFirstHomebrewQuery();
+    startHomebrewQueryAhead();
     registerGlobalHotkey();
     registerAppActivationObserver();
     // The watcher takes its baseline on the scan's worker, right before the scan lists the
@@ -356,8 +356,10 @@ void UpdateStudioViewModel::startRefreshPass()
         startPassWork(readyFuture(m_state.config.includePrereleases));
 }
 
-void UpdateStudioViewModel::startFirstHomebrewQuery()
+void UpdateStudioViewModel::startHomebrewQueryAhead()
 {
+    if (std::exchange(d->firstHomebrewQueryStarted, true))
+        return;
     ++d->scanGeneration;
     d->deliveriesBeforeFirstPass.emplace();
     startHomebrewQuery();

@@ -50,6 +50,9 @@ public:
 
     // Begins the first work of a view model made with FirstWork::whenStarted; once only.
     void startFirstWork();
+    // Asks brew for its packages ahead of the rest of the first work, whose longest wait its answer
+    // is; startFirstWork() then leaves it running. A view model gone before that stops the query.
+    void startHomebrewQueryAhead();
 
     const StudioState& state() const { return m_state; }
     // Whether the stored settings and history have been read. They are read off the main thread
@@ -256,8 +259,6 @@ private:
     void markChanged(StudioFields fields);
 
     void startRefreshPass();
-    // The first pass's Homebrew query; its app scan follows with startAppScan.
-    void startFirstHomebrewQuery();
     void startPassWork(std::shared_future<bool> includePrereleases);
     void startHomebrewQuery();
     // `beforeListing` runs on the scan's worker before it lists the bundles.

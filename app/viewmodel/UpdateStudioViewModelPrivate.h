@@ -117,6 +117,7 @@ struct UpdateStudioViewModel::Private {
     QTimer autoCheckTimer;
     QMetaObject::Connection appActiveObserver;
     bool firstWorkStarted = false;
+    bool firstHomebrewQueryStarted = false;
     bool activatedBefore = false; // the program has become active once since it started
     std::optional<QDateTime> externalUpdateWatchUntil;
     std::unique_ptr<TruneGlobalHotkeyManager> hotkeyManager;

@@ -284,6 +284,53 @@ TEST_F(UpdateStudioViewModelTest, AViewModelMadeToStartLaterWorksOnlyOnceStarted
         << "the Applications watcher started with the first scan reports a bundle added later";
 }
 
+// The program asks brew ahead while it builds its window: the answer waits for the first pass,
+// which then asks brew no second time, and nothing else of the first work runs before it.
+TEST_F(UpdateStudioViewModelTest, BrewAskedAheadAnswersTheFirstPassOnceItStarts)
+{
+    InstalledFakeBrew brew;
+    answerWithPackages(brew.fake, {{.name = u"bat"_s, .latest = u"2.0"_s, .outdated = true}});
+    BundleMaker::makeAppBundle(home.applications() + u"/Plain.app"_s,
+        {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"net.plain"_s}, {u"CFBundleShortVersionString"_s, u"1.0"_s}}});
+    const auto infoRuns = [&] {
+        return std::ranges::count_if(
+            brew.fake.runs(), [](const FakeBrew::Run& run) { return run.arguments == kInfoArguments; });
+    };
+
+    UpdateStudioViewModel model(home.environment(), UpdateStudioViewModel::FirstWork::whenStarted);
+    model.startHomebrewQueryAhead();
+    model.startHomebrewQueryAhead();
+    ASSERT_TRUE(waitUntil([&] { return brew.fake.runs().size() == 2; }));
+    ASSERT_TRUE(waitForStudioWork());
+    EXPECT_EQ(infoRuns(), 1);
+    EXPECT_TRUE(model.state().homebrewItems.empty());
+    EXPECT_TRUE(model.state().installedApps.empty());
+    EXPECT_FALSE(model.hasLoadedStoredFiles());
+
+    model.startFirstWork();
+    ASSERT_TRUE(waitForFirstRefresh(model));
+    ASSERT_TRUE(waitForStudioWork());
+    EXPECT_EQ(infoRuns(), 1);
+    ASSERT_EQ(model.state().homebrewItems.size(), 1u);
+    EXPECT_EQ(model.state().homebrewItems.front().name, u"bat"_s);
+    EXPECT_EQ(model.state().installedApps.size(), 1u);
+}
+
+// A launch that finds another copy running drops its view model before starting it: brew, asked
+// ahead and still running, is stopped rather than waited for.
+TEST_F(UpdateStudioViewModelTest, AViewModelDroppedBeforeItsStartStopsTheBrewItAskedAhead)
+{
+    InstalledFakeBrew brew;
+    brew.fake.respond(kInfoArguments, {.gate = u"never released"_s});
+    {
+        UpdateStudioViewModel model(home.environment(), UpdateStudioViewModel::FirstWork::whenStarted);
+        model.startHomebrewQueryAhead();
+        ASSERT_TRUE(brew.fake.waitForRuns(1));
+    }
+    EXPECT_TRUE(waitForStudioWork());
+    EXPECT_EQ(brew.fake.runs().size(), 1u);
+}
+
 // A window about to paint asks for the changes collected so far at once; the turn's own
 // announcement then has nothing left to say.
 TEST_F(UpdateStudioViewModelTest, PendingChangesCanBeAnnouncedBeforeTheTurnEnds)
