@@ -52,6 +52,21 @@ bool isFormula(const HomebrewItem& item)
     return !item.isCask;
 }
 
+bool isOutdatedFormula(const HomebrewItem& item)
+{
+    return isFormula(item) && item.isOutdated && !item.isDependencyOnly();
+}
+
+bool isOutdatedDependencyFormula(const HomebrewItem& item)
+{
+    return isFormula(item) && item.isOutdated && item.isDependencyOnly();
+}
+
+bool isOutdatedCask(const HomebrewItem& item)
+{
+    return item.isCask && item.isOutdated;
+}
+
 bool runsNatively(const InstalledAppRecord& app)
 {
     return app.architecture == AppArchitecture::appleSilicon || app.architecture == AppArchitecture::universal;
@@ -154,19 +169,32 @@ bool canUpgradeAppViaHomebrew(const StudioState& state, const InstalledAppRecord
 
 std::vector<HomebrewItem> outdatedFormulae(const std::vector<HomebrewItem>& items)
 {
-    return keptItems(
-        items, [](const HomebrewItem& item) { return isFormula(item) && item.isOutdated && !item.isDependencyOnly(); });
+    return keptItems(items, isOutdatedFormula);
 }
 
 std::vector<HomebrewItem> outdatedDependencyFormulae(const std::vector<HomebrewItem>& items)
 {
-    return keptItems(
-        items, [](const HomebrewItem& item) { return isFormula(item) && item.isOutdated && item.isDependencyOnly(); });
+    return keptItems(items, isOutdatedDependencyFormula);
 }
 
 std::vector<HomebrewItem> outdatedCasks(const std::vector<HomebrewItem>& items)
 {
-    return keptItems(items, [](const HomebrewItem& item) { return item.isCask && item.isOutdated; });
+    return keptItems(items, isOutdatedCask);
+}
+
+int outdatedFormulaeCount(const std::vector<HomebrewItem>& items)
+{
+    return countOf(items, isOutdatedFormula);
+}
+
+int outdatedDependencyFormulaeCount(const std::vector<HomebrewItem>& items)
+{
+    return countOf(items, isOutdatedDependencyFormula);
+}
+
+int outdatedCasksCount(const std::vector<HomebrewItem>& items)
+{
+    return countOf(items, isOutdatedCask);
 }
 
 int directFormulaeCount(const std::vector<HomebrewItem>& items)
@@ -179,22 +207,27 @@ int dependencyFormulaeCount(const std::vector<HomebrewItem>& items)
     return countOf(items, [](const HomebrewItem& item) { return isFormula(item) && item.isDependencyOnly(); });
 }
 
+int outdatedAppsCount(const StudioState& state)
+{
+    return countOf(state.installedApps, ActionableUpdateTest(state.config));
+}
+
 int menuBarBadgeCount(const StudioState& state)
 {
-    const int apps = static_cast<int>(outdatedApps(state).size());
+    const int apps = outdatedAppsCount(state);
     if (!state.config.includeHomebrewFormulaeInBadge)
         return apps;
-    return apps + static_cast<int>(outdatedFormulae(state.homebrewItems).size());
+    return apps + outdatedFormulaeCount(state.homebrewItems);
 }
 
 int outdatedBrewCount(const StudioState& state)
 {
-    return static_cast<int>(outdatedCasks(state.homebrewItems).size() + outdatedFormulae(state.homebrewItems).size());
+    return outdatedCasksCount(state.homebrewItems) + outdatedFormulaeCount(state.homebrewItems);
 }
 
 int outdatedDependencyBrewCount(const StudioState& state)
 {
-    return static_cast<int>(outdatedDependencyFormulae(state.homebrewItems).size());
+    return outdatedDependencyFormulaeCount(state.homebrewItems);
 }
 
 std::vector<InstalledAppRecord> quorvaneApps(const std::vector<InstalledAppRecord>& apps)

@@ -24,6 +24,8 @@ QSet<QString> ignoredBundleSet(const TruneUpdateConfig& config);
 bool isIgnored(const InstalledAppRecord& app, const QSet<QString>& ignoredSet);
 
 std::vector<InstalledAppRecord> outdatedApps(const StudioState& state);
+// The size of outdatedApps, counted without copying an app.
+int outdatedAppsCount(const StudioState& state);
 
 // Whether updating the app goes through its Homebrew cask: it has a cask token, brew is
 // installed, and the cask is outdated or the app offers no download of its own.
@@ -34,6 +36,10 @@ std::vector<HomebrewItem> outdatedFormulae(const std::vector<HomebrewItem>& item
 // Outdated formulae installed only as dependencies.
 std::vector<HomebrewItem> outdatedDependencyFormulae(const std::vector<HomebrewItem>& items);
 std::vector<HomebrewItem> outdatedCasks(const std::vector<HomebrewItem>& items);
+// The sizes of the three lists above, counted without copying a package.
+int outdatedFormulaeCount(const std::vector<HomebrewItem>& items);
+int outdatedDependencyFormulaeCount(const std::vector<HomebrewItem>& items);
+int outdatedCasksCount(const std::vector<HomebrewItem>& items);
 int directFormulaeCount(const std::vector<HomebrewItem>& items);
 int dependencyFormulaeCount(const std::vector<HomebrewItem>& items);
 

@@ -613,13 +613,12 @@ void UpdateStudioViewModel::finishRefreshPass()
 
 void UpdateStudioViewModel::logScanSummary()
 {
-    const auto count = [](const auto& list) { return QString::number(list.size()); };
-    const std::vector<HomebrewItem>& items = m_state.homebrewItems;
+    const auto count = [](auto size) { return QString::number(size); };
     m_environment.logger->info(
         u"Scan finished: %1 app(s) (%2 update(s)), %3 Homebrew item(s) (%4 outdated, %5 outdated deps)"_s.arg(
-            count(m_state.installedApps), count(StudioDerived::outdatedApps(m_state)), count(items),
-            QString::number(StudioDerived::outdatedCasks(items).size() + StudioDerived::outdatedFormulae(items).size()),
-            count(StudioDerived::outdatedDependencyFormulae(items))),
+            count(m_state.installedApps.size()), count(StudioDerived::outdatedAppsCount(m_state)),
+            count(m_state.homebrewItems.size()), count(StudioDerived::outdatedBrewCount(m_state)),
+            count(StudioDerived::outdatedDependencyBrewCount(m_state))),
         u"scan"_s);
 }
 
