@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -278,22 +279,41 @@ std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state)
 
 std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state, HomebrewFilterIndex& index)
 {
-    if (state.homebrewSubTab == HomebrewSubTab::search)
-        return state.brewSearchResults;
+    const std::vector<HomebrewItem>& source = homebrewRowSource(state);
+    std::vector<HomebrewItem> kept;
+    const std::vector<size_t> positions = filteredHomebrewPositions(state, index);
+    kept.reserve(positions.size());
+    for (const size_t position : positions)
+        kept.push_back(source[position]);
+    return kept;
+}
+
+const std::vector<HomebrewItem>& homebrewRowSource(const StudioState& state)
+{
+    return state.homebrewSubTab == HomebrewSubTab::search ? state.brewSearchResults : state.homebrewItems;
+}
+
+std::vector<size_t> filteredHomebrewPositions(const StudioState& state, HomebrewFilterIndex& index)
+{
+    std::vector<size_t> positions;
+    if (state.homebrewSubTab == HomebrewSubTab::search) {
+        positions.resize(state.brewSearchResults.size());
+        std::iota(positions.begin(), positions.end(), size_t(0));
+        return positions;
+    }
     // Followed even without a query, so that the first key does not lower-case the whole list.
     index.follow(state.homebrewItems);
     const QString query = normalisedQuery(state.homebrewFilterQuery);
     const bool casks = state.homebrewSubTab == HomebrewSubTab::casks;
     const bool showDependencies = state.showBrewDependencies || !query.isEmpty();
     const std::vector<bool> matching = query.isEmpty() ? std::vector<bool>() : index.matching(query);
-    std::vector<HomebrewItem> kept;
     for (size_t position = 0; position < state.homebrewItems.size(); ++position) {
         const HomebrewItem& item = state.homebrewItems[position];
         const bool onSubTab = casks ? item.isCask : isFormula(item) && (showDependencies || !item.isDependencyOnly());
         if (onSubTab && (query.isEmpty() || matching[position]))
-            kept.push_back(item);
+            positions.push_back(position);
     }
-    return kept;
+    return positions;
 }
 
 std::vector<InstalledAppRecord> filteredUninstallerApps(const StudioState& state, const QLocale& locale)

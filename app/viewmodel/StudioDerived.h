@@ -66,6 +66,12 @@ std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state);
 // The same, matching through `index`, which first follows the state's packages: a view that keeps
 // one index for its list lower-cases each package's texts once, not on every key of the filter.
 std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state, HomebrewFilterIndex& index);
+// The list the Homebrew tab's packages come from: the search results on the search sub-tab, the
+// installed packages otherwise.
+const std::vector<HomebrewItem>& homebrewRowSource(const StudioState& state);
+// Where the packages filteredHomebrewItems lists stand in homebrewRowSource, in their order: a
+// view can copy them a few at a time.
+std::vector<size_t> filteredHomebrewPositions(const StudioState& state, HomebrewFilterIndex& index);
 // The apps whose name or bundle identifier matches the uninstaller's search, in its sort order.
 std::vector<InstalledAppRecord> filteredUninstallerApps(const StudioState& state, const QLocale& locale = QLocale());
 std::vector<LeftoverFileItem> sortedLeftoverItems(const StudioState& state, const QLocale& locale = QLocale());
