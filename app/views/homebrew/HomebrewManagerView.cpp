@@ -44,7 +44,7 @@ namespace {
 constexpr int searchFieldWidth = 272;
 
 // At most this many packages are copied into the list in one turn of the event loop.
-constexpr size_t listSlice = 1'500;
+constexpr size_t listSlice = 500;
 
 constexpr std::array subTabs{HomebrewSubTab::casks, HomebrewSubTab::formulae, HomebrewSubTab::search};
 
