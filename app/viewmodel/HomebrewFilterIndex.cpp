@@ -13,7 +13,7 @@ bool isAsciiUpper(char16_t unit)
 }
 
 // QString::toLower(), with a quick way for the ASCII texts brew prints nearly always: a whole
-// list's texts are folded at once when it arrives, on the interface thread.
+// list's texts are folded at once when it arrives.
 QString lowerCased(const QString& text)
 {
     const QStringView units(text);
@@ -85,12 +85,12 @@ void HomebrewFilterIndex::Folded::joinTexts()
     }
 }
 
-// A list folded ahead from these very texts is taken whole, the interface thread then only
-// checks it; otherwise what it holds still saves folding the texts it was made from.
+// A list folded and joined ahead from these very texts is taken whole, the interface thread then
+// only checks it; otherwise what was folded ahead still saves folding the texts it was made from.
 void HomebrewFilterIndex::follow(const std::vector<HomebrewItem>& items)
 {
     const std::shared_ptr<Folded> ahead = exchangeFoldedAhead(nullptr);
-    if (ahead && ahead->madeFrom(items)) {
+    if (ahead && ahead->textEnds.size() == items.size() * textsPerEntry && ahead->madeFrom(items)) {
         m_folded = std::move(*ahead);
         return;
     }
@@ -107,15 +107,27 @@ void HomebrewFilterIndex::follow(const std::vector<HomebrewItem>& items)
 
 void HomebrewFilterIndex::foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed)
 {
-    if (std::ranges::equal(items, followed, sharesTexts)) {
+    const auto isNew = [&](size_t position) {
+        return position >= followed.size() || !sharesTexts(items[position], followed[position]);
+    };
+    size_t newCount = 0;
+    for (size_t position = 0; position < items.size(); ++position)
+        newCount += isNew(position) ? 1 : 0;
+    if (newCount == 0) {
         exchangeFoldedAhead(nullptr);
         return;
     }
+    // A list mostly new is folded and joined whole; for a few new packages, a second joined text
+    // of the whole list is not worth holding until the interface thread takes it.
+    const bool whole = newCount * 2 > items.size();
     auto ahead = std::make_shared<Folded>();
     ahead->entries.resize(items.size());
-    for (size_t position = 0; position < items.size(); ++position)
-        ahead->entries[position].follow(items[position], nullptr);
-    ahead->joinTexts();
+    for (size_t position = 0; position < items.size(); ++position) {
+        if (whole || isNew(position))
+            ahead->entries[position].follow(items[position], nullptr);
+    }
+    if (whole)
+        ahead->joinTexts();
     exchangeFoldedAhead(std::move(ahead));
 }
 

@@ -16,10 +16,11 @@ class HomebrewFilterIndex final {
 public:
     void follow(const std::vector<HomebrewItem>& items);
 
-    // Lower-cases and joins, on the calling thread (a worker), the texts of `items` when they are
-    // not those of `followed`, for the next follow() over a list that holds these very texts: it
-    // takes the work whole instead of doing it itself. It waits for that follow(), whatever index
-    // it is made on; a later call replaces it.
+    // Lower-cases, on the calling thread (a worker), the texts of the packages of `items` that an
+    // index following `followed` does not hold at their place, for the next follow() over a list
+    // that holds these very texts: it takes them instead of lower-casing them itself. When most
+    // are new, it lower-cases and joins them all, and follow() takes the work whole. It waits for
+    // that follow(), whatever index it is made on; a later call replaces it.
     static void foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed);
 
     // By position, whether one of the texts of the package there contains `query`, which is
