@@ -52,6 +52,13 @@ std::shared_future<bool> readyFuture(bool value)
     return promise.get_future().share();
 }
 
+// Thousands of packages let go of one by one cost the interface thread milliseconds; their texts
+// are shared with the list kept, so a worker can drop them.
+void dropOnWorker(std::vector<HomebrewItem> items)
+{
+    StudioThreadPools::homebrew().start([gone = std::move(items)] {});
+}
+
 } // namespace
 
 UpdateStudioViewModel::Private::Private(UpdateStudioViewModel& model)
@@ -571,7 +578,13 @@ void UpdateStudioViewModel::applyHomebrewOutcome(HomebrewOutcome& outcome)
         std::vector<HomebrewItem> items = std::exchange(*outcome.items, {});
         if (holdsRowOrder())
             sortByHeldOrder(items, rowIDs(m_state.homebrewItems));
-        assign(StudioField::homebrewItems, &StudioState::homebrewItems, std::move(items));
+        // A refresh that found the packages as they were brings them anew all the same.
+        if (items == m_state.homebrewItems) {
+            dropOnWorker(std::move(items));
+        } else {
+            dropOnWorker(std::exchange(m_state.homebrewItems, std::move(items)));
+            markChanged(StudioField::homebrewItems);
+        }
     } else
         m_environment.logger->warn(
             u"Homebrew metadata fetch failed: "_s + outcome.failure->description(m_state.language), u"homebrew"_s);
