@@ -24,6 +24,7 @@ public:
     explicit HomebrewPackagesListModel(QObject* parent = nullptr);
 
     void setItems(std::vector<HomebrewItem> items) { replaceRows(std::move(items)); }
+    void appendItems(std::vector<HomebrewItem> items) { appendRows(std::move(items)); }
     const std::vector<HomebrewItem>& items() const { return rows(); }
     // The package of a row of this model; nullptr for an invalid index or one of another model.
     const HomebrewItem* itemAt(const QModelIndex& index) const;

@@ -63,6 +63,22 @@ public:
         announceChangedRows(rows, inserted);
     }
 
+    // Adds `rows` after the rows there are: the signals replaceRows gives a list that only grew at
+    // its end. A key held twice makes the next replaceRows reset the model, as it would now.
+    void appendRows(std::vector<Row> rows)
+    {
+        if (rows.empty())
+            return;
+        const int first = static_cast<int>(m_rows.size());
+        beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+        m_positions.reserve(first + static_cast<qsizetype>(rows.size()));
+        for (Row& row : rows) {
+            m_positions.insert(KeyOf{}(row), static_cast<int>(m_rows.size()));
+            m_rows.push_back(std::move(row));
+        }
+        endInsertRows();
+    }
+
 private:
     static QHash<QString, int> positionsOf(const std::vector<Row>& rows)
     {

@@ -13,7 +13,7 @@ bool isAsciiUpper(char16_t unit)
 }
 
 // QString::toLower(), with a quick way for the ASCII texts brew prints nearly always: a whole
-// list's texts are folded at once when it arrives, on the interface thread.
+// list's texts are folded at once when it arrives.
 QString lowerCased(const QString& text)
 {
     const QStringView units(text);
@@ -56,69 +56,102 @@ bool HomebrewFilterIndex::Entry::follow(const HomebrewItem& item, const Entry* a
     return nameChanged || fullNameChanged || descriptionChanged;
 }
 
-void HomebrewFilterIndex::follow(const std::vector<HomebrewItem>& items)
+bool HomebrewFilterIndex::Entry::madeFrom(const HomebrewItem& item) const
 {
-    const std::shared_ptr<const FoldedAhead> ahead = exchangeFoldedAhead(nullptr);
-    bool changed = items.size() != m_entries.size() || m_textEnds.size() != items.size() * textsPerEntry;
-    m_entries.resize(items.size());
-    for (size_t position = 0; position < items.size(); ++position) {
-        const bool foldedAhead = ahead && position < ahead->size();
-        changed |= m_entries[position].follow(items[position], foldedAhead ? &(*ahead)[position] : nullptr);
-    }
-    if (changed)
-        joinTexts();
+    return name.source.isSharedWith(item.name) && fullName.source.isSharedWith(item.fullName)
+        && description.source.isSharedWith(item.description);
 }
 
-void HomebrewFilterIndex::joinTexts()
+bool HomebrewFilterIndex::Folded::madeFrom(const std::vector<HomebrewItem>& items) const
+{
+    return std::ranges::equal(
+        entries, items, [](const Entry& entry, const HomebrewItem& item) { return entry.madeFrom(item); });
+}
+
+void HomebrewFilterIndex::Folded::joinTexts()
 {
     qsizetype length = 0;
-    for (const Entry& entry : m_entries)
+    for (const Entry& entry : entries)
         length += entry.name.folded.size() + entry.fullName.folded.size() + entry.description.folded.size();
-    m_joinedTexts.clear();
-    m_joinedTexts.reserve(length);
-    m_textEnds.clear();
-    m_textEnds.reserve(m_entries.size() * textsPerEntry);
-    for (const Entry& entry : m_entries) {
+    joinedTexts.clear();
+    joinedTexts.reserve(length);
+    textEnds.clear();
+    textEnds.reserve(entries.size() * textsPerEntry);
+    for (const Entry& entry : entries) {
         for (const FoldedText* text : {&entry.name, &entry.fullName, &entry.description}) {
-            m_joinedTexts.append(text->folded);
-            m_textEnds.push_back(m_joinedTexts.size());
+            joinedTexts.append(text->folded);
+            textEnds.push_back(joinedTexts.size());
         }
     }
 }
 
+// A list folded and joined ahead from these very texts is taken whole, the interface thread then
+// only checks it; otherwise what was folded ahead still saves folding the texts it was made from.
+void HomebrewFilterIndex::follow(const std::vector<HomebrewItem>& items)
+{
+    const std::shared_ptr<Folded> ahead = exchangeFoldedAhead(nullptr);
+    if (ahead && ahead->textEnds.size() == items.size() * textsPerEntry && ahead->madeFrom(items)) {
+        m_folded = std::move(*ahead);
+        return;
+    }
+    std::vector<Entry>& entries = m_folded.entries;
+    bool changed = items.size() != entries.size() || m_folded.textEnds.size() != items.size() * textsPerEntry;
+    entries.resize(items.size());
+    for (size_t position = 0; position < items.size(); ++position) {
+        const bool foldedAhead = ahead && position < ahead->entries.size();
+        changed |= entries[position].follow(items[position], foldedAhead ? &ahead->entries[position] : nullptr);
+    }
+    if (changed)
+        m_folded.joinTexts();
+}
+
 void HomebrewFilterIndex::foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed)
 {
-    std::shared_ptr<FoldedAhead> ahead;
-    for (size_t position = 0; position < items.size(); ++position) {
-        if (position < followed.size() && sharesTexts(items[position], followed[position]))
-            continue;
-        if (!ahead)
-            ahead = std::make_shared<FoldedAhead>(items.size());
-        (*ahead)[position].follow(items[position], nullptr);
+    const auto isNew = [&](size_t position) {
+        return position >= followed.size() || !sharesTexts(items[position], followed[position]);
+    };
+    size_t newCount = 0;
+    for (size_t position = 0; position < items.size(); ++position)
+        newCount += isNew(position) ? 1 : 0;
+    if (newCount == 0) {
+        exchangeFoldedAhead(nullptr);
+        return;
     }
+    // A list mostly new is folded and joined whole; for a few new packages, a second joined text
+    // of the whole list is not worth holding until the interface thread takes it.
+    const bool whole = newCount * 2 > items.size();
+    auto ahead = std::make_shared<Folded>();
+    ahead->entries.resize(items.size());
+    for (size_t position = 0; position < items.size(); ++position) {
+        if (whole || isNew(position))
+            ahead->entries[position].follow(items[position], nullptr);
+    }
+    if (whole)
+        ahead->joinTexts();
     exchangeFoldedAhead(std::move(ahead));
 }
 
-std::shared_ptr<const HomebrewFilterIndex::FoldedAhead> HomebrewFilterIndex::exchangeFoldedAhead(
-    std::shared_ptr<const FoldedAhead> replacement)
+std::shared_ptr<HomebrewFilterIndex::Folded> HomebrewFilterIndex::exchangeFoldedAhead(
+    std::shared_ptr<Folded> replacement)
 {
     static std::mutex lock;
-    static std::shared_ptr<const FoldedAhead> slot;
+    static std::shared_ptr<Folded> slot;
     const std::scoped_lock locked(lock);
     return std::exchange(slot, std::move(replacement));
 }
 
 std::vector<bool> HomebrewFilterIndex::matching(const QString& query) const
 {
-    std::vector<bool> matched(m_entries.size(), false);
+    const QString& joined = m_folded.joinedTexts;
+    const std::vector<qsizetype>& ends = m_folded.textEnds;
+    std::vector<bool> matched(m_folded.entries.size(), false);
     const QStringMatcher matcher(query);
     size_t text = 0;
     qsizetype from = 0;
-    for (qsizetype found = matcher.indexIn(m_joinedTexts, from); found >= 0;
-         found = matcher.indexIn(m_joinedTexts, from)) {
-        while (m_textEnds[text] <= found)
+    for (qsizetype found = matcher.indexIn(joined, from); found >= 0; found = matcher.indexIn(joined, from)) {
+        while (ends[text] <= found)
             ++text;
-        if (found + query.size() > m_textEnds[text]) {
+        if (found + query.size() > ends[text]) {
             from = found + 1; // runs on into the next text
             continue;
         }
@@ -126,9 +159,9 @@ std::vector<bool> HomebrewFilterIndex::matching(const QString& query) const
         matched[position] = true;
         // The rest of this package's texts need no look.
         text = (position + 1) * textsPerEntry;
-        if (text >= m_textEnds.size())
+        if (text >= ends.size())
             break;
-        from = m_textEnds[text - 1];
+        from = ends[text - 1];
     }
     return matched;
 }

@@ -18,8 +18,9 @@ public:
 
     // Lower-cases, on the calling thread (a worker), the texts of the packages of `items` that an
     // index following `followed` does not hold at their place, for the next follow() over a list
-    // that holds these very texts: it takes them instead of lower-casing them itself. They wait
-    // for that follow(), whatever index it is made on; a later call replaces them.
+    // that holds these very texts: it takes them instead of lower-casing them itself. When most
+    // are new, it lower-cases and joins them all, and follow() takes the work whole. It waits for
+    // that follow(), whatever index it is made on; a later call replaces it.
     static void foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed);
 
     // By position, whether one of the texts of the package there contains `query`, which is
@@ -44,20 +45,25 @@ private:
         FoldedText description;
 
         bool follow(const HomebrewItem& item, const Entry* ahead);
+        bool madeFrom(const HomebrewItem& item) const;
     };
     static constexpr size_t textsPerEntry = 3;
 
-    // The entries folded ahead, by the position of their package; empty where nothing was.
-    using FoldedAhead = std::vector<Entry>;
-    // Puts `replacement` in the place of the entries folded ahead, which it returns.
-    static std::shared_ptr<const FoldedAhead> exchangeFoldedAhead(std::shared_ptr<const FoldedAhead> replacement);
+    // The entries of a list, one per package and in its order, and every entry's folded texts one
+    // after another with where each ends there: a key looks for its query in one pass over the
+    // whole list instead of text by text. A match must lie within one text.
+    struct Folded {
+        std::vector<Entry> entries;
+        QString joinedTexts;
+        std::vector<qsizetype> textEnds;
 
-    void joinTexts();
+        void joinTexts();
+        // Whether the entries are those of `items`, made from the very texts the packages hold.
+        bool madeFrom(const std::vector<HomebrewItem>& items) const;
+    };
 
-    std::vector<Entry> m_entries;
-    // Every entry's folded texts one after another, and where each ends there: a key looks for
-    // its query in one pass over the whole list instead of text by text. A match must lie within
-    // one text.
-    QString m_joinedTexts;
-    std::vector<qsizetype> m_textEnds;
+    // Puts `replacement` in the place of the texts folded ahead, which it returns.
+    static std::shared_ptr<Folded> exchangeFoldedAhead(std::shared_ptr<Folded> replacement);
+
+    Folded m_folded;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -50,6 +51,21 @@ private:
 bool isFormula(const HomebrewItem& item)
 {
     return !item.isCask;
+}
+
+bool isOutdatedFormula(const HomebrewItem& item)
+{
+    return isFormula(item) && item.isOutdated && !item.isDependencyOnly();
+}
+
+bool isOutdatedDependencyFormula(const HomebrewItem& item)
+{
+    return isFormula(item) && item.isOutdated && item.isDependencyOnly();
+}
+
+bool isOutdatedCask(const HomebrewItem& item)
+{
+    return item.isCask && item.isOutdated;
 }
 
 bool runsNatively(const InstalledAppRecord& app)
@@ -154,19 +170,32 @@ bool canUpgradeAppViaHomebrew(const StudioState& state, const InstalledAppRecord
 
 std::vector<HomebrewItem> outdatedFormulae(const std::vector<HomebrewItem>& items)
 {
-    return keptItems(
-        items, [](const HomebrewItem& item) { return isFormula(item) && item.isOutdated && !item.isDependencyOnly(); });
+    return keptItems(items, isOutdatedFormula);
 }
 
 std::vector<HomebrewItem> outdatedDependencyFormulae(const std::vector<HomebrewItem>& items)
 {
-    return keptItems(
-        items, [](const HomebrewItem& item) { return isFormula(item) && item.isOutdated && item.isDependencyOnly(); });
+    return keptItems(items, isOutdatedDependencyFormula);
 }
 
 std::vector<HomebrewItem> outdatedCasks(const std::vector<HomebrewItem>& items)
 {
-    return keptItems(items, [](const HomebrewItem& item) { return item.isCask && item.isOutdated; });
+    return keptItems(items, isOutdatedCask);
+}
+
+int outdatedFormulaeCount(const std::vector<HomebrewItem>& items)
+{
+    return countOf(items, isOutdatedFormula);
+}
+
+int outdatedDependencyFormulaeCount(const std::vector<HomebrewItem>& items)
+{
+    return countOf(items, isOutdatedDependencyFormula);
+}
+
+int outdatedCasksCount(const std::vector<HomebrewItem>& items)
+{
+    return countOf(items, isOutdatedCask);
 }
 
 int directFormulaeCount(const std::vector<HomebrewItem>& items)
@@ -179,22 +208,27 @@ int dependencyFormulaeCount(const std::vector<HomebrewItem>& items)
     return countOf(items, [](const HomebrewItem& item) { return isFormula(item) && item.isDependencyOnly(); });
 }
 
+int outdatedAppsCount(const StudioState& state)
+{
+    return countOf(state.installedApps, ActionableUpdateTest(state.config));
+}
+
 int menuBarBadgeCount(const StudioState& state)
 {
-    const int apps = static_cast<int>(outdatedApps(state).size());
+    const int apps = outdatedAppsCount(state);
     if (!state.config.includeHomebrewFormulaeInBadge)
         return apps;
-    return apps + static_cast<int>(outdatedFormulae(state.homebrewItems).size());
+    return apps + outdatedFormulaeCount(state.homebrewItems);
 }
 
 int outdatedBrewCount(const StudioState& state)
 {
-    return static_cast<int>(outdatedCasks(state.homebrewItems).size() + outdatedFormulae(state.homebrewItems).size());
+    return outdatedCasksCount(state.homebrewItems) + outdatedFormulaeCount(state.homebrewItems);
 }
 
 int outdatedDependencyBrewCount(const StudioState& state)
 {
-    return static_cast<int>(outdatedDependencyFormulae(state.homebrewItems).size());
+    return outdatedDependencyFormulaeCount(state.homebrewItems);
 }
 
 std::vector<InstalledAppRecord> quorvaneApps(const std::vector<InstalledAppRecord>& apps)
@@ -245,22 +279,41 @@ std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state)
 
 std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state, HomebrewFilterIndex& index)
 {
-    if (state.homebrewSubTab == HomebrewSubTab::search)
-        return state.brewSearchResults;
+    const std::vector<HomebrewItem>& source = homebrewRowSource(state);
+    std::vector<HomebrewItem> kept;
+    const std::vector<size_t> positions = filteredHomebrewPositions(state, index);
+    kept.reserve(positions.size());
+    for (const size_t position : positions)
+        kept.push_back(source[position]);
+    return kept;
+}
+
+const std::vector<HomebrewItem>& homebrewRowSource(const StudioState& state)
+{
+    return state.homebrewSubTab == HomebrewSubTab::search ? state.brewSearchResults : state.homebrewItems;
+}
+
+std::vector<size_t> filteredHomebrewPositions(const StudioState& state, HomebrewFilterIndex& index)
+{
+    std::vector<size_t> positions;
+    if (state.homebrewSubTab == HomebrewSubTab::search) {
+        positions.resize(state.brewSearchResults.size());
+        std::iota(positions.begin(), positions.end(), size_t(0));
+        return positions;
+    }
     // Followed even without a query, so that the first key does not lower-case the whole list.
     index.follow(state.homebrewItems);
     const QString query = normalisedQuery(state.homebrewFilterQuery);
     const bool casks = state.homebrewSubTab == HomebrewSubTab::casks;
     const bool showDependencies = state.showBrewDependencies || !query.isEmpty();
     const std::vector<bool> matching = query.isEmpty() ? std::vector<bool>() : index.matching(query);
-    std::vector<HomebrewItem> kept;
     for (size_t position = 0; position < state.homebrewItems.size(); ++position) {
         const HomebrewItem& item = state.homebrewItems[position];
         const bool onSubTab = casks ? item.isCask : isFormula(item) && (showDependencies || !item.isDependencyOnly());
         if (onSubTab && (query.isEmpty() || matching[position]))
-            kept.push_back(item);
+            positions.push_back(position);
     }
-    return kept;
+    return positions;
 }
 
 std::vector<InstalledAppRecord> filteredUninstallerApps(const StudioState& state, const QLocale& locale)

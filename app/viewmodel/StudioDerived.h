@@ -24,6 +24,8 @@ QSet<QString> ignoredBundleSet(const TruneUpdateConfig& config);
 bool isIgnored(const InstalledAppRecord& app, const QSet<QString>& ignoredSet);
 
 std::vector<InstalledAppRecord> outdatedApps(const StudioState& state);
+// The size of outdatedApps, counted without copying an app.
+int outdatedAppsCount(const StudioState& state);
 
 // Whether updating the app goes through its Homebrew cask: it has a cask token, brew is
 // installed, and the cask is outdated or the app offers no download of its own.
@@ -34,6 +36,10 @@ std::vector<HomebrewItem> outdatedFormulae(const std::vector<HomebrewItem>& item
 // Outdated formulae installed only as dependencies.
 std::vector<HomebrewItem> outdatedDependencyFormulae(const std::vector<HomebrewItem>& items);
 std::vector<HomebrewItem> outdatedCasks(const std::vector<HomebrewItem>& items);
+// The sizes of the three lists above, counted without copying a package.
+int outdatedFormulaeCount(const std::vector<HomebrewItem>& items);
+int outdatedDependencyFormulaeCount(const std::vector<HomebrewItem>& items);
+int outdatedCasksCount(const std::vector<HomebrewItem>& items);
 int directFormulaeCount(const std::vector<HomebrewItem>& items);
 int dependencyFormulaeCount(const std::vector<HomebrewItem>& items);
 
@@ -60,6 +66,12 @@ std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state);
 // The same, matching through `index`, which first follows the state's packages: a view that keeps
 // one index for its list lower-cases each package's texts once, not on every key of the filter.
 std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state, HomebrewFilterIndex& index);
+// The list the Homebrew tab's packages come from: the search results on the search sub-tab, the
+// installed packages otherwise.
+const std::vector<HomebrewItem>& homebrewRowSource(const StudioState& state);
+// Where the packages filteredHomebrewItems lists stand in homebrewRowSource, in their order: a
+// view can copy them a few at a time.
+std::vector<size_t> filteredHomebrewPositions(const StudioState& state, HomebrewFilterIndex& index);
 // The apps whose name or bundle identifier matches the uninstaller's search, in its sort order.
 std::vector<InstalledAppRecord> filteredUninstallerApps(const StudioState& state, const QLocale& locale = QLocale());
 std::vector<LeftoverFileItem> sortedLeftoverItems(const StudioState& state, const QLocale& locale = QLocale());

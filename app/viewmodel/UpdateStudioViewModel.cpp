@@ -52,6 +52,13 @@ std::shared_future<bool> readyFuture(bool value)
     return promise.get_future().share();
 }
 
+// Thousands of packages let go of one by one cost the interface thread milliseconds; their texts
+// are shared with the list kept, so a worker can drop them.
+void dropOnWorker(std::vector<HomebrewItem> items)
+{
+    StudioThreadPools::homebrew().start([gone = std::move(items)] {});
+}
+
 } // namespace
 
 UpdateStudioViewModel::Private::Private(UpdateStudioViewModel& model)
@@ -573,7 +580,13 @@ void UpdateStudioViewModel::applyHomebrewOutcome(HomebrewOutcome& outcome)
         std::vector<HomebrewItem> items = std::exchange(*outcome.items, {});
         if (holdsRowOrder())
             sortByHeldOrder(items, rowIDs(m_state.homebrewItems));
-        assign(StudioField::homebrewItems, &StudioState::homebrewItems, std::move(items));
+        // A refresh that found the packages as they were brings them anew all the same.
+        if (items == m_state.homebrewItems) {
+            dropOnWorker(std::move(items));
+        } else {
+            dropOnWorker(std::exchange(m_state.homebrewItems, std::move(items)));
+            markChanged(StudioField::homebrewItems);
+        }
     } else
         m_environment.logger->warn(
             u"Homebrew metadata fetch failed: "_s + outcome.failure->description(m_state.language), u"homebrew"_s);
@@ -615,13 +628,12 @@ void UpdateStudioViewModel::finishRefreshPass()
 
 void UpdateStudioViewModel::logScanSummary()
 {
-    const auto count = [](const auto& list) { return QString::number(list.size()); };
-    const std::vector<HomebrewItem>& items = m_state.homebrewItems;
+    const auto count = [](auto size) { return QString::number(size); };
     m_environment.logger->info(
         u"Scan finished: %1 app(s) (%2 update(s)), %3 Homebrew item(s) (%4 outdated, %5 outdated deps)"_s.arg(
-            count(m_state.installedApps), count(StudioDerived::outdatedApps(m_state)), count(items),
-            QString::number(StudioDerived::outdatedCasks(items).size() + StudioDerived::outdatedFormulae(items).size()),
-            count(StudioDerived::outdatedDependencyFormulae(items))),
+            count(m_state.installedApps.size()), count(StudioDerived::outdatedAppsCount(m_state)),
+            count(m_state.homebrewItems.size()), count(StudioDerived::outdatedBrewCount(m_state)),
+            count(StudioDerived::outdatedDependencyBrewCount(m_state))),
         u"scan"_s);
 }
 

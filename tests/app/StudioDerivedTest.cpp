@@ -83,6 +83,7 @@ TEST(StudioDerivedTest, BadgeCountsIgnoredAppsOutAndFormulaeOnlyWhenAsked)
         HomebrewItemBuilder(u"jq"_s).build(),
     };
 
+    EXPECT_EQ(StudioDerived::outdatedAppsCount(state), 2);
     EXPECT_EQ(StudioDerived::menuBarBadgeCount(state), 2);
     state.config.includeHomebrewFormulaeInBadge = true;
     EXPECT_EQ(StudioDerived::menuBarBadgeCount(state), 3); // the outdated formula, never the cask
@@ -106,6 +107,9 @@ TEST(StudioDerivedTest, HomebrewPartitionsKeepListOrder)
     EXPECT_EQ(namesOf(StudioDerived::outdatedFormulae(items)), (QStringList{u"zeta"_s, u"alpha"_s}));
     EXPECT_EQ(namesOf(StudioDerived::outdatedDependencyFormulae(items)), QStringList{u"libpng"_s});
     EXPECT_EQ(namesOf(StudioDerived::outdatedCasks(items)), QStringList{u"arc"_s});
+    EXPECT_EQ(StudioDerived::outdatedFormulaeCount(items), 2);
+    EXPECT_EQ(StudioDerived::outdatedDependencyFormulaeCount(items), 1);
+    EXPECT_EQ(StudioDerived::outdatedCasksCount(items), 1);
     EXPECT_EQ(StudioDerived::directFormulaeCount(items), 4);
     EXPECT_EQ(StudioDerived::dependencyFormulaeCount(items), 2);
 }

@@ -29,17 +29,22 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int searchFieldWidth = 272;
+
+// At most this many packages are copied into the list in one turn of the event loop.
+constexpr size_t listSlice = 500;
 
 constexpr std::array subTabs{HomebrewSubTab::casks, HomebrewSubTab::formulae, HomebrewSubTab::search};
 
@@ -393,6 +398,10 @@ QWidget* HomebrewManagerView::makePackagesListCard()
     m_list->setAutoFillBackground(false);
     m_list->installEventFilter(this);
     m_listPages->addWidget(m_list);
+    m_listFill = new QTimer(this);
+    m_listFill->setSingleShot(true);
+    m_listFill->setInterval(0);
+    connect(m_listFill, &QTimer::timeout, this, &HomebrewManagerView::syncList);
 
     card->setContent(m_listPages);
     return card;
@@ -539,7 +548,7 @@ void HomebrewManagerView::syncRowDelegate()
 void HomebrewManagerView::syncList()
 {
     const StudioState& state = m_viewModel.state();
-    m_model->setItems(StudioDerived::filteredHomebrewItems(state, m_filterIndex));
+    fillList();
     const bool searchTab = state.homebrewSubTab == HomebrewSubTab::search;
     // The results of an earlier query would read as the answer to the one that failed.
     const bool searchFailed = searchTab && state.failedBrewSearchQuery;
@@ -550,6 +559,36 @@ void HomebrewManagerView::syncList()
     truneSetTextIfChanged(*m_emptyText,
         searchTab ? emptySearchText() : m_viewModel.t(u"No packages in this list."_s, u"Bu listede paket yok."_s));
     m_listPages->setCurrentIndex(m_model->rowCount() == 0 || searchFailed ? 0 : 1);
+}
+
+// A list that holds the first of the packages already (as an empty one does) takes the next slice
+// of them now and the rest on the next turns of the event loop, so that no turn copies thousands
+// of packages; the rows already shown, the current one among them, stay as they are meanwhile.
+void HomebrewManagerView::fillList()
+{
+    m_listFill->stop();
+    const StudioState& state = m_viewModel.state();
+    const std::vector<HomebrewItem>& source = StudioDerived::homebrewRowSource(state);
+    const std::vector<size_t> positions = StudioDerived::filteredHomebrewPositions(state, m_filterIndex);
+    const std::vector<HomebrewItem>& shown = m_model->items();
+    const auto copied = [&](size_t begin, size_t end) {
+        std::vector<HomebrewItem> items;
+        items.reserve(end - begin);
+        for (size_t row = begin; row < end; ++row)
+            items.push_back(source[positions[row]]);
+        return items;
+    };
+    const bool shownLead = shown.size() < positions.size()
+        && std::ranges::equal(shown, std::span(positions).first(shown.size()), {}, {},
+            [&](size_t position) -> const HomebrewItem& { return source[position]; });
+    if (!shownLead) {
+        m_model->setItems(copied(0, positions.size()));
+        return;
+    }
+    const size_t end = std::min(positions.size(), shown.size() + listSlice);
+    m_model->appendItems(copied(shown.size(), end));
+    if (end < positions.size())
+        m_listFill->start();
 }
 
 // The hint before a search; after one that failed or found nothing, what was searched for.

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
+class QTimer;
 class StudioFields;
 class TruneGlassButton;
 class TrunePrimaryButton;
@@ -57,6 +58,7 @@ private:
     void syncCommandButtons();
     void syncRowDelegate();
     void syncList();
+    void fillList();
     QString emptySearchText() const;
 
     void openHomebrewHomePage();
@@ -97,5 +99,6 @@ private:
     QListView* m_list = nullptr;
     HomebrewPackagesListModel* m_model = nullptr;
     HomebrewPackageRowDelegate* m_delegate = nullptr;
+    QTimer* m_listFill = nullptr;      // brings the next slice of a long list into the model
     HomebrewFilterIndex m_filterIndex; // the lower-cased texts of the installed packages
 };

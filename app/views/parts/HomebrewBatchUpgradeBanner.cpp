@@ -116,9 +116,9 @@ void HomebrewBatchUpgradeBanner::resync(StudioFields fields)
 void HomebrewBatchUpgradeBanner::showLook()
 {
     const StudioState& state = m_viewModel.state();
-    const int casks = static_cast<int>(StudioDerived::outdatedCasks(state.homebrewItems).size());
-    const int formulae = static_cast<int>(StudioDerived::outdatedFormulae(state.homebrewItems).size());
-    const int dependencies = static_cast<int>(StudioDerived::outdatedDependencyFormulae(state.homebrewItems).size());
+    const int casks = StudioDerived::outdatedCasksCount(state.homebrewItems);
+    const int formulae = StudioDerived::outdatedFormulaeCount(state.homebrewItems);
+    const int dependencies = StudioDerived::outdatedDependencyFormulaeCount(state.homebrewItems);
 
     if (const auto& progress = state.batchUpgradeProgress) {
         m_look = Look::progress;

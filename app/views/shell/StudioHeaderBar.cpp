@@ -124,10 +124,9 @@ int badgeCount(UpdateStudioTab tab, const StudioState& state)
 {
     switch (tab) {
     case UpdateStudioTab::updates:
-        return static_cast<int>(StudioDerived::outdatedApps(state).size());
+        return StudioDerived::outdatedAppsCount(state);
     case UpdateStudioTab::homebrew:
-        return static_cast<int>(StudioDerived::outdatedCasks(state.homebrewItems).size()
-            + StudioDerived::outdatedFormulae(state.homebrewItems).size());
+        return StudioDerived::outdatedBrewCount(state);
     case UpdateStudioTab::uninstaller:
         return static_cast<int>(state.trashAlerts.size());
     case UpdateStudioTab::suiteHub:

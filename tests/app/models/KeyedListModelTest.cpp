@@ -123,4 +123,31 @@ TEST(KeyedListModelTest, AFewRunsInTheSameOrderAreRemovedAndInsertedOneByOne)
     EXPECT_EQ(heard.log, (QStringList{u"remove"_s, u"remove"_s, u"insert"_s}));
 }
 
+// Rows appended are keyed as rows replaced are: a later replacement moves from them with the
+// fewest signals, and one that holds a key twice resets the model.
+TEST(KeyedListModelTest, AppendedRowsAreKeyedForTheNextReplacement)
+{
+    RowsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.replaceRows(rowsNamed({u"a"_s, u"b"_s}));
+    Heard heard(model);
+
+    model.appendRows(rowsNamed({u"c"_s, u"d"_s}));
+    model.appendRows({});
+    EXPECT_EQ(heard.log, QStringList{u"insert"_s});
+    const QPersistentModelIndex appended = model.index(3);
+
+    heard.log.clear();
+    model.replaceRows(rowsNamed({u"a"_s, u"c"_s, u"d"_s}));
+    EXPECT_EQ(heard.log, QStringList{u"remove"_s});
+    EXPECT_EQ(appended.row(), 2);
+    EXPECT_EQ(appended.data().toString(), u"d"_s);
+
+    heard.log.clear();
+    model.appendRows(rowsNamed({u"a"_s}));
+    model.replaceRows(rowsNamed({u"a"_s, u"c"_s}));
+    EXPECT_EQ(heard.log, (QStringList{u"insert"_s, u"reset"_s}));
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
 } // namespace

@@ -292,6 +292,36 @@ TEST_F(HomebrewManagerViewTest, TheFilterFollowsPackagesThatChangeBetweenKeys)
     EXPECT_EQ(rows(), QStringList{u"LIBIDN3"_s});
 }
 
+// A long list arriving is copied into the list a slice at a time, each added after the rows shown,
+// so the current row stays put; it ends as the whole list in order.
+TEST_F(HomebrewManagerViewTest, ALongListComesInSlicesAfterTheRowsShown)
+{
+    answerWithPackages(brew.fake, {});
+    startStudio();
+    showView();
+    click(subTab(u"formulae"_s));
+    std::vector<FakePackage> many;
+    QStringList names;
+    for (int number = 0; number < 4'000; ++number) {
+        names.append(u"pkg%1"_s.arg(number, 4, 10, QLatin1Char('0')));
+        many.push_back({.name = names.back()});
+    }
+    std::vector<int> insertedAt;
+    QObject::connect(packages(), &QAbstractItemModel::rowsInserted, view,
+        [&](const QModelIndex&, int first, int) { insertedAt.push_back(first); });
+    answerWithPackages(brew.fake, many);
+    ASSERT_TRUE(refreshed());
+    ASSERT_GT(packages()->rowCount(), 10);
+    list()->setCurrentIndex(packages()->index(10));
+
+    ASSERT_TRUE(waitUntil([&] { return packages()->rowCount() == int(many.size()); }));
+    EXPECT_EQ(rows(), names);
+    EXPECT_EQ(list()->currentIndex().data().toString(), names[10]);
+    EXPECT_GT(insertedAt.size(), 1u);
+    for (size_t slice = 1; slice < insertedAt.size(); ++slice)
+        EXPECT_GT(insertedAt[slice], insertedAt[slice - 1]) << "slice " << slice;
+}
+
 TEST_F(HomebrewManagerViewTest, TheSearchTextSurvivesSubTabSwitchesAndASearchShowsInstallRows)
 {
     answerWithPackages(brew.fake, {kShelf[0], kShelf[2]});
