@@ -235,6 +235,32 @@ TEST_F(RefreshPipelineTest, RequestsDuringAPassMakeOneMorePassAndAllWaitForIt)
         home.logMessages(TruneLogLevel::info, u"scan"_s).count(u"Starting app inventory scan and update check"_s), 3);
 }
 
+// A refresh keeps the texts the list holds for the packages brew reports as they were, rather
+// than a second copy of each, and takes the new state of the one that changed.
+TEST_F(RefreshPipelineTest, ARefreshSharesTheTextsOfUnchangedPackagesWithTheListItReplaces)
+{
+    answerWithPackages(brew->fake, {{.name = u"bat"_s}, {.name = u"wget"_s}});
+    UpdateStudioViewModel model(home.environment());
+    ASSERT_TRUE(waitForFirstRefresh(model));
+    const std::vector<HomebrewItem> before = model.state().homebrewItems;
+    ASSERT_EQ(before.size(), 2u);
+
+    for (const QString& latest : {u"1.0"_s, u"2.0"_s}) {
+        SCOPED_TRACE(latest.toStdString());
+        answerWithPackages(
+            brew->fake, {{.name = u"bat"_s, .latest = latest, .outdated = latest != u"1.0"_s}, {.name = u"wget"_s}});
+        ASSERT_TRUE(refreshAndWait(model));
+        const std::vector<HomebrewItem>& after = model.state().homebrewItems;
+        const auto wget = std::ranges::find(after, u"wget"_s, &HomebrewItem::name);
+        ASSERT_NE(wget, after.end());
+        EXPECT_TRUE(wget->name.isSharedWith(before[1].name));
+        EXPECT_TRUE(wget->fullName.isSharedWith(before[1].fullName));
+        const auto bat = std::ranges::find(after, u"bat"_s, &HomebrewItem::name);
+        ASSERT_NE(bat, after.end());
+        EXPECT_EQ(bat->latestVersion, latest);
+    }
+}
+
 TEST_F(RefreshPipelineTest, WithoutBrewThePackagesEmptyQuietly)
 {
     answerWithFixtures();
