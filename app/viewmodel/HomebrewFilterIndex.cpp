@@ -3,6 +3,7 @@
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -27,6 +28,12 @@ QString lowerCased(const QString& text)
     return lowered;
 }
 
+std::atomic<int>& liveIndexes()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 bool sharesTexts(const HomebrewItem& item, const HomebrewItem& other)
 {
     return item.name.isSharedWith(other.name) && item.fullName.isSharedWith(other.fullName)
@@ -34,6 +41,16 @@ bool sharesTexts(const HomebrewItem& item, const HomebrewItem& other)
 }
 
 } // namespace
+
+HomebrewFilterIndex::HomebrewFilterIndex()
+{
+    ++liveIndexes();
+}
+
+HomebrewFilterIndex::~HomebrewFilterIndex()
+{
+    --liveIndexes();
+}
 
 bool HomebrewFilterIndex::FoldedText::follow(const QString& text, const FoldedText* ahead)
 {
@@ -107,6 +124,10 @@ void HomebrewFilterIndex::follow(const std::vector<HomebrewItem>& items)
 
 void HomebrewFilterIndex::foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed)
 {
+    if (liveIndexes() == 0) {
+        exchangeFoldedAhead(nullptr);
+        return;
+    }
     const auto isNew = [&](size_t position) {
         return position >= followed.size() || !sharesTexts(items[position], followed[position]);
     };

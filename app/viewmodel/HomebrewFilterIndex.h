@@ -14,13 +14,20 @@
 // package renamed, added or removed between two keys is matched by its new texts.
 class HomebrewFilterIndex final {
 public:
+    HomebrewFilterIndex();
+    ~HomebrewFilterIndex();
+    HomebrewFilterIndex(const HomebrewFilterIndex&) = delete;
+    HomebrewFilterIndex& operator=(const HomebrewFilterIndex&) = delete;
+
     void follow(const std::vector<HomebrewItem>& items);
 
     // Lower-cases, on the calling thread (a worker), the texts of the packages of `items` that an
     // index following `followed` does not hold at their place, for the next follow() over a list
     // that holds these very texts: it takes them instead of lower-casing them itself. When most
     // are new, it lower-cases and joins them all, and follow() takes the work whole. It waits for
-    // that follow(), whatever index it is made on; a later call replaces it.
+    // that follow(), whatever index it is made on; a later call replaces it. While no index exists
+    // (the Homebrew list has not been shown yet) it does nothing: the first index made folds its
+    // own texts, and nothing waits in memory until then.
     static void foldAhead(const std::vector<HomebrewItem>& items, const std::vector<HomebrewItem>& followed);
 
     // By position, whether one of the texts of the package there contains `query`, which is

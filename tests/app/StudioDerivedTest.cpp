@@ -459,12 +459,12 @@ TEST(StudioDerivedTest, TheHomebrewFilterIndexTakesTextsFoldedAheadOnlyFromTheir
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.label);
+        HomebrewFilterIndex index;
         HomebrewFilterIndex::foldAhead(*row.foldedFrom, row.followedBefore);
         StudioState state;
         state.homebrewSubTab = HomebrewSubTab::formulae;
         state.homebrewItems = shown;
         state.homebrewFilterQuery = u"file"_s;
-        HomebrewFilterIndex index;
         EXPECT_EQ(namesOf(StudioDerived::filteredHomebrewItems(state, index)), (QStringList{u"wget"_s, u"tree"_s}));
     }
 }
