@@ -31,9 +31,8 @@ TruneCustomMenu updateStudioCommandMenu(UpdateStudioViewModel& viewModel)
                 .isEnabled =
                     [model] {
                         const StudioState& state = model->state();
-                        const bool anythingOutdated = !StudioDerived::outdatedCasks(state.homebrewItems).empty()
-                            || !StudioDerived::outdatedFormulae(state.homebrewItems).empty()
-                            || !StudioDerived::outdatedDependencyFormulae(state.homebrewItems).empty();
+                        const bool anythingOutdated = StudioDerived::outdatedBrewCount(state) > 0
+                            || StudioDerived::outdatedDependencyBrewCount(state) > 0;
                         return anythingOutdated && !state.isBrewCommandRunning;
                     },
                 .action = [model] { model->upgradeAllBrew(); }}),

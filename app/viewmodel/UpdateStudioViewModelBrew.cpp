@@ -73,7 +73,7 @@ void UpdateStudioViewModel::upgradeBrewCaskToken(const QString& token, const QSt
 
 void UpdateStudioViewModel::upgradeAllBrewDependenciesNative()
 {
-    const QString dependencies = count(StudioDerived::outdatedDependencyFormulae(m_state.homebrewItems).size());
+    const QString dependencies = count(StudioDerived::outdatedDependencyBrewCount(m_state));
     d->desk.runOperation({
         .title = u"brew upgrade (%1 dependencies)"_s.arg(dependencies),
         .appName = u"Homebrew Dependencies (%1)"_s.arg(dependencies),
@@ -140,7 +140,7 @@ void UpdateStudioViewModel::upgradeAllBrew()
 {
     if (d->desk.upgradeOutdated(m_state.homebrewItems))
         return;
-    if (!StudioDerived::outdatedDependencyFormulae(m_state.homebrewItems).empty())
+    if (StudioDerived::outdatedDependencyBrewCount(m_state) > 0)
         upgradeAllBrewDependenciesNative();
     else
         showToast(

@@ -24,10 +24,8 @@ constexpr TruneHotkeyDescriptor kStudioHotkey{.keyCode = 32, .carbonModifiers = 
 
 bool somethingOutdated(const StudioState& state)
 {
-    const std::vector<HomebrewItem>& items = state.homebrewItems;
-    return !StudioDerived::outdatedApps(state).empty()
-        || StudioDerived::outdatedCasks(items).size() + StudioDerived::outdatedFormulae(items).size() >= 1
-        || !StudioDerived::outdatedDependencyFormulae(items).empty();
+    return StudioDerived::outdatedAppsCount(state) > 0 || StudioDerived::outdatedBrewCount(state) > 0
+        || StudioDerived::outdatedDependencyBrewCount(state) > 0;
 }
 
 } // namespace
