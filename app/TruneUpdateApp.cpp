@@ -16,6 +16,7 @@
 #include "kit/platform/TruneBundle.h"
 #include "kit/ui/TruneAppMenuController.h"
 #include "kit/ui/TruneApplicationStyle.h"
+#include "kit/ui/TruneBackingStoreWarmup.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneImagePlugins.h"
 #include "kit/ui/TruneLayoutSettler.h"
@@ -135,6 +136,7 @@ TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, Start start,
     m_viewModel->startHomebrewQueryAhead();
     buildStudioWindow();
     buildMenuBar();
+    truneWarmBackingStore(*m_studioWindow);
     if (start == Start::atOnce)
         this->start();
 }

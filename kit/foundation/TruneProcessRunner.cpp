@@ -1,5 +1,7 @@
 #include "kit/foundation/TruneProcessRunner.h"
 
+#include "kit/foundation/TrunePagePrefault.h"
+
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -334,20 +335,8 @@ struct CapturedStream {
     // the copy. Pages stay in place when reserve() remaps the block, so each is made once.
     void prefaultUpTo(qsizetype end)
     {
-#ifdef MADV_POPULATE_WRITE
-        static const auto pageSize = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
-        const auto block = reinterpret_cast<quintptr>(captured.data());
-        // Whole pages inside the block only; the page the text ends in is faulted by the read.
-        const quintptr first = (block + prefaultedTo + pageSize - 1) & ~(pageSize - 1);
-        const quintptr last = (block + end) & ~(pageSize - 1);
-        if (last <= first)
-            return;
-        // An older kernel refuses the advice, and the pages are faulted one by one as before.
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-        prefaultedTo = static_cast<qsizetype>(last - block);
-#else
-        Q_UNUSED(end);
-#endif
+        const char* const block = captured.constData();
+        prefaultedTo = trunePrefaultWholePages(block + prefaultedTo, block + end) - block;
     }
 
     // Once the stream has ended, a full capture keeps only the spare room behind its text: a block
@@ -361,10 +350,7 @@ struct CapturedStream {
     }
 
     // Ends a read into roomForRead() that got `count` bytes (none for an error or the end).
-    void settleRead(qsizetype count)
-    {
-        captured.resize(captured.size() - lastRoom + count);
-    }
+    void settleRead(qsizetype count) { captured.resize(captured.size() - lastRoom + count); }
 
     // Keeps the piece as `capture` says (a full capture already holds it); a tail is cut on bytes,
     // even inside a character.

@@ -1,0 +1,8 @@
+#pragma once
+
+// Makes the whole pages inside [begin, end) present and writable in one call, instead of one fault
+// per page at their first write. Where a fault is dear (a virtual machine), filling megabytes of
+// fresh memory costs more in faults than in the writing. Nothing in the range is read or written,
+// so another thread may use it meanwhile; a kernel without the advice leaves the pages to fault as
+// before. Returns the end of the last whole page in the range, or `begin` when there is none.
+const char* trunePrefaultWholePages(const char* begin, const char* end);
