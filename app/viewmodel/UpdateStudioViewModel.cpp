@@ -15,6 +15,7 @@
 #include "core/leftovers/AppLeftoverScanner.h"
 #include "kit/foundation/TruneAppLogger.h"
 #include "kit/foundation/TruneLaunchAtLogin.h"
+#include "kit/foundation/TrunePagePrefault.h"
 #include "kit/foundation/TrunePermissionCenter.h"
 #include "kit/localization/TruneText.h"
 #include "kit/platform/TruneNotifier.h"
@@ -433,12 +434,13 @@ UpdateStudioViewModel::HomebrewOutcome UpdateStudioViewModel::queryHomebrew(
 
 // The packages the list holds now go along, so that the worker, not the interface thread, drops
 // the new copies of those that did not change and lower-cases the texts of the others for the
-// Homebrew list's filter.
+// Homebrew list's filter. At many thousands of packages the copy is megabytes, and faulting its
+// pages one by one took longer than copying.
 void UpdateStudioViewModel::startHomebrewQuery()
 {
     const quint64 generation = d->scanGeneration;
     StudioThreadPools::homebrew().start([self = QPointer(this), generation, cancellation = d->homebrewQueryCancellation,
-                                            previous = m_state.homebrewItems]() mutable {
+                                            previous = trunePrefaultedCopy(m_state.homebrewItems)]() mutable {
         HomebrewOutcome outcome = resultOrFailure([&] { return queryHomebrew(cancellation); },
             [](const std::exception& error) {
                 return HomebrewOutcome{
