@@ -1,5 +1,7 @@
 #include "kit/ui/TruneSurfaceImage.h"
 
+#include "kit/foundation/TrunePagePrefault.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
@@ -20,6 +22,9 @@ QImage drawnImage(
 {
     const bool opaque = opacity == TruneSurfaceImage::Opacity::opaque;
     QImage image(pixels, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    // Megabytes for a window-sized surface, all of them written below.
+    const auto* const bits = reinterpret_cast<const char*>(image.constBits());
+    trunePrefaultWholePages(bits, bits + image.sizeInBytes());
     image.setDevicePixelRatio(density);
     if (!opaque)
         image.fill(Qt::transparent);
