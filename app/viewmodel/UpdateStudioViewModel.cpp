@@ -468,6 +468,9 @@ void UpdateStudioViewModel::startAppScan(
     std::shared_future<bool> includePrereleases, std::function<void()> beforeListing)
 {
     const quint64 generation = d->scanGeneration;
+    d->trashAlertsBeforeListing.clear();
+    for (const TrashLeftoverAlert& alert : m_state.trashAlerts)
+        d->trashAlertsBeforeListing.insert(alert.id());
     auto feedApps = std::make_shared<SparkleFeedAppQueue>();
     d->sizeScan = std::stop_source();
     StudioThreadPools::refresh().start([self = QPointer(this), generation, folders = m_environment.searchDirectories,
@@ -600,8 +603,23 @@ void UpdateStudioViewModel::applyHomebrewOutcome(HomebrewOutcome& outcome)
     d->pass->ownFacts = AppUpdateFacts::byID(apps);
     assign(StudioField::installedApps, &StudioState::installedApps,
         withEarlierFacts(std::move(apps), d->pass->earlierFacts, RefreshPassStage::homebrewMetadataApplied));
-    assign(StudioField::trashAlerts, &StudioState::trashAlerts,
-        AppLeftoverScanner::pruneStaleTrashAlerts(m_state.trashAlerts, m_state.installedApps));
+    assign(StudioField::trashAlerts, &StudioState::trashAlerts, trashAlertsAfterListing());
+}
+
+// The alerts the pass's listing shows to be stale go (their app is installed again, or its bundle
+// left the Trash); an alert filed after the scan began stays for the next pass to judge, since
+// the listing may have read its bundle before it was moved to the Trash.
+std::vector<TrashLeftoverAlert> UpdateStudioViewModel::trashAlertsAfterListing() const
+{
+    const std::vector<TrashLeftoverAlert> current
+        = AppLeftoverScanner::pruneStaleTrashAlerts(m_state.trashAlerts, m_state.installedApps);
+    std::vector<TrashLeftoverAlert> kept;
+    for (const TrashLeftoverAlert& alert : m_state.trashAlerts) {
+        if (!d->trashAlertsBeforeListing.contains(alert.id())
+            || std::ranges::any_of(current, [&](const TrashLeftoverAlert& still) { return still.id() == alert.id(); }))
+            kept.push_back(alert);
+    }
+    return kept;
 }
 
 void UpdateStudioViewModel::finishRefreshPass()

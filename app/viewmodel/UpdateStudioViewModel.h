@@ -260,6 +260,7 @@ private:
 
     void startRefreshPass();
     void startPassWork(std::shared_future<bool> includePrereleases);
+    std::vector<TrashLeftoverAlert> trashAlertsAfterListing() const;
     void startHomebrewQuery();
     // `beforeListing` runs on the scan's worker before it lists the bundles.
     void startAppScan(std::shared_future<bool> includePrereleases, std::function<void()> beforeListing = {});

@@ -16,7 +16,9 @@
 #include "kit/desktop/TruneGlobalHotkeyManager.h"
 
 #include <QMetaObject>
+#include <QSet>
 #include <QTimer>
+#include <QUuid>
 
 #include <chrono>
 #include <stop_token>
@@ -90,6 +92,9 @@ struct UpdateStudioViewModel::Private {
     std::shared_ptr<ApplicationsDirectoryWatcher> applicationsWatcher;
 
     quint64 scanGeneration = 0;
+    // The Trash alerts filed before the latest app scan was started, and so before it listed the
+    // bundles; an alert filed later may be for a bundle that listing still found installed.
+    QSet<QUuid> trashAlertsBeforeListing;
     bool refreshSeriesRunning = false;
     bool pendingRefreshRequested = false;
     std::vector<std::function<void()>> refreshWaiters;

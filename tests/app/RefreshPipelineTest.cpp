@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QTimeZone>
@@ -259,6 +260,37 @@ TEST_F(RefreshPipelineTest, ARefreshSharesTheTextsOfUnchangedPackagesWithTheList
         ASSERT_NE(bat, after.end());
         EXPECT_EQ(bat->latestVersion, latest);
     }
+}
+
+// A scan may list a bundle just before a copy of it goes to the Trash: the alert filed meanwhile
+// is left for the next pass to judge, not taken for stale on the word of the listing before it.
+TEST_F(RefreshPipelineTest, AnAlertFiledWhileAScanRunsIsJudgedByTheNextPassOnly)
+{
+    answerWithFixtures();
+    makeBundle(home.applications(), {.name = u"Prism"_s, .bundleID = u"com.example.prism"_s, .version = u"1.0"_s});
+    UpdateStudioViewModel model(home.environment());
+    ASSERT_TRUE(waitForFirstRefresh(model));
+    const StudioState& state = model.state();
+
+    // Brew's answer, and with it the end of the pass, waits for the test's word.
+    brew->fake.respond(infoArguments, {.stdoutPieces = {fixture("info-installed.json")}, .gate = u"info"_s});
+    bool refreshed = false;
+    model.refreshAllAndCheckUpdates([&] { refreshed = true; });
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanningApps; }));
+    ASSERT_TRUE(
+        std::ranges::any_of(state.installedApps, [](const InstalledAppRecord& app) { return app.name == u"Prism"_s; }));
+    const QString trashed = home.home.filePath(u"Trashed/Prism.app"_s);
+    ASSERT_TRUE(QDir().mkpath(trashed));
+    const TrashLeftoverAlert alert(
+        QUuid::createUuid(), u"Prism"_s, u"com.example.prism"_s, trashed, QDateTime::currentDateTimeUtc(), {});
+    model.receiveTrashAlert(alert);
+    brew->fake.release(u"info"_s);
+    ASSERT_TRUE(waitUntil([&] { return refreshed; }));
+    EXPECT_EQ(state.trashAlerts, std::vector{alert});
+
+    // Prism is still installed, as the next pass's listing shows: now the alert is stale.
+    ASSERT_TRUE(refreshAndWait(model));
+    EXPECT_TRUE(state.trashAlerts.empty());
 }
 
 TEST_F(RefreshPipelineTest, WithoutBrewThePackagesEmptyQuietly)
