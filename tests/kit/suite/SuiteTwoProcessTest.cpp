@@ -1,5 +1,6 @@
 // Two real processes on the private session bus: this test program and trune-suite-peer.
 
+#include "kit/platform/TruneRunningApplications.h"
 #include "kit/suite/TruneSuiteCommandBus.h"
 #include "kit/suite/TruneSuiteTelemetryBus.h"
 #include "tests/kit/suite/SuitePeer.h"
@@ -92,7 +93,10 @@ TEST_F(SuiteTwoProcessTest, AnInstalledStoppedPeerIsLaunchedAndPicksTheCommandUp
 {
     const QString output = home.filePath(u"launched.jsonl"_s);
     installPeer(home, TruneSuiteApp::lumbra, output);
-    ASSERT_FALSE(TruneSuiteCatalog::isRunning(TruneSuiteApp::lumbra));
+    const std::optional<TruneRunningApplication> seen
+        = TruneSuiteCatalog::firstMatch(TruneSuiteApp::lumbra, TruneRunningApplications::list());
+    ASSERT_FALSE(seen) << "seen running: " << seen->bundleIdentifier.value_or(u"-"_s).toStdString() << " "
+                       << seen->localizedName.value_or(u"-"_s).toStdString() << " pid " << seen->processIdentifier;
     int rings = 0;
     const auto observation = TruneDistributedNotificationCenter::observe(
         TruneSuiteCommandBus::notificationName(TruneSuiteApp::lumbra), [&](const std::optional<QString>&) { ++rings; });

@@ -351,13 +351,13 @@ TEST_F(VirtualMemoryWidgetsTest, SmartOffloadStartsAnInstalledLumbraAndConfirms)
 TEST_F(VirtualMemoryWidgetsTest, AFailedCardCommandStaysSilent)
 {
     installStandIn(home, TruneSuiteApp::lumbra); // installed, but its executable cannot run
-    int toasts = 0;
-    TruneVirtualMemoryGaugeCard card(
-        expanded(), TruneLanguage::en, hostAccent, TruneSuiteApp::vantor, [&](const QString&) { ++toasts; });
+    QStringList toasts;
+    TruneVirtualMemoryGaugeCard card(expanded(), TruneLanguage::en, hostAccent, TruneSuiteApp::vantor,
+        [&](const QString& toast) { toasts.append(toast); });
     card.setCommandBus(TruneSuiteCommandBus());
     card.resize(700, card.sizeHint().height());
     QTest::mouseClick(part<QAbstractButton>(card, u"vmCardSmartOffload"_s), Qt::LeftButton);
     ASSERT_TRUE(TruneSuiteCommandDelivery::waitForDone(int(testDeadline().count())));
     settle();
-    EXPECT_EQ(toasts, 0);
+    EXPECT_TRUE(toasts.isEmpty()) << toasts.join(u" | "_s).toStdString();
 }
