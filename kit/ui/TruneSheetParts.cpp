@@ -67,6 +67,9 @@ QScrollArea* truneInstallScrollingPage(QWidget* sheet, QWidget* column, const QS
     scroll->setObjectName(scrollName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // It draws no focus ring: the controls in the column are the Tab stops, and the page scrolls
+    // to each as it takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(column);
     scroll->viewport()->setAutoFillBackground(false);

@@ -37,6 +37,19 @@ void typeInto(QWidget* widget, const QString& text)
     settle();
 }
 
+QList<QWidget*> tabStops(QWidget& window)
+{
+    QList<QWidget*> stops;
+    for (int step = 0; step < 200; ++step) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || stops.contains(focused))
+            break;
+        stops.append(focused);
+    }
+    return stops;
+}
+
 QImage renderedAlone(QWidget& widget)
 {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);

@@ -61,6 +61,10 @@ void click(QWidget* widget);
 // Types `text` into `widget` key by key, as the user would, and settles.
 void typeInto(QWidget* widget, const QString& text);
 
+// The widgets Tab reaches in `window`, pressed from the focus on, in order, until it comes round to
+// one reached before (at most 200).
+QList<QWidget*> tabStops(QWidget& window);
+
 // What `widget` paints, on transparency rather than a window's background.
 QImage renderedAlone(QWidget& widget);
 

@@ -201,6 +201,7 @@ QWidget* AppsAndUpdatesView::buildFilterAndSearchBar()
     auto* scroller = new QScrollArea;
     scroller->setObjectName(u"filterChipScroller"_s);
     scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus); // the chips are the Tab stops
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(true);

@@ -527,6 +527,7 @@ QWidget* TruneFeedbackSheet::screenshotCard()
     m_stripScroll = scroll;
     scroll->setObjectName(u"screenshotScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // the tiles are the Tab stops
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -86,7 +86,11 @@ private:
 };
 
 // A row that scrolls sideways without showing a scroll bar; an ordinary mouse wheel scrolls it too.
+// The chips are the Tab stops, and the row scrolls to each as it takes the focus.
 class SidewaysScrollArea final : public QScrollArea {
+public:
+    SidewaysScrollArea() { setFocusPolicy(Qt::NoFocus); }
+
 protected:
     void wheelEvent(QWheelEvent* event) override
     {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include <algorithm>
@@ -411,6 +412,26 @@ TEST_F(StudioShellTest, OnlyTheKeyboardLeavesAFocusRing)
     settle();
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(TruneGlassShapes::showsFocusRing(*QApplication::focusWidget())) << "Tab rings what it reached";
+}
+
+// A scroll area that only holds other controls draws no ring of its own: as a Tab stop it would
+// leave keyboard users on a stop they cannot see. The controls inside are the stops.
+TEST_F(StudioShellTest, NoTabStopOfAnyScreenIsAnUnseenScrollArea)
+{
+    answerWithOutdatedPackages();
+    openStudio();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    settle();
+    for (const UpdateStudioTab tab : allCases<UpdateStudioTab>()) {
+        model->setSelectedTab(tab);
+        settle();
+        const QList<QWidget*> stops = tabStops(*view);
+        EXPECT_GE(stops.size(), 2) << rawValue(tab).toStdString();
+        for (const QWidget* stop : stops)
+            EXPECT_EQ(qobject_cast<const QScrollArea*>(stop), nullptr)
+                << (rawValue(tab) + u": "_s + stop->objectName()).toStdString();
+    }
 }
 
 TEST_F(StudioShellTest, TheVersionBadgeOpensTheSheetAndEscapeClosesIt)

@@ -11,6 +11,7 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
 #include "tests/support/TextsOf.h"
+#include "tests/support/ViewTestHarness.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -409,6 +411,21 @@ TEST_F(FeedbackSheetTest, PickingFilesAppliesTheLimitsFileByFile)
     pick(*limits, {});
     EXPECT_EQ(limits->state().screenshots.size(), 3U);
     EXPECT_FALSE(limits->state().errorMessage);
+}
+
+// The sheet's scrolling page and its row of tiles draw no focus ring: the controls in them are the
+// Tab stops.
+TEST_F(FeedbackSheetTest, NoTabStopIsAnUnseenScrollArea)
+{
+    const auto sheet = openSheet();
+    pick(*sheet, {imageFile(u"a.png"_s), imageFile(u"b.png"_s)});
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    settle();
+    const QList<QWidget*> stops = tabStops(*sheet);
+    EXPECT_TRUE(stops.contains(sheet->findChild<QWidget*>(u"messageField"_s)));
+    for (const QWidget* stop : stops)
+        EXPECT_EQ(qobject_cast<const QScrollArea*>(stop), nullptr) << stop->objectName().toStdString();
 }
 
 TEST_F(FeedbackSheetTest, RemovingATileKeepsTheOthersInOrder)

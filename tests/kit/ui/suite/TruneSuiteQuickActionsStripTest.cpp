@@ -9,10 +9,12 @@
 #include "tests/support/BundleMaker.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
+#include "tests/support/ViewTestHarness.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -224,6 +226,20 @@ TEST_F(QuickActionsStripTest, WideAndCompactStripsOnTheGround)
         const QWidget* row = compact->findChild<QWidget*>(u"suiteActionsRow"_s);
         EXPECT_GT(row->width(), compact->width());
     }
+}
+
+// The row the chips scroll in draws no focus ring: Tab goes from chip to chip.
+TEST_F(QuickActionsStripTest, TabGoesFromChipToChip)
+{
+    installStandIn(home, App::haltrix);
+    const auto shown = strip();
+    shown->show();
+    shown->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shown.get()));
+    const QList<QWidget*> stops = tabStops(*shown);
+    EXPECT_TRUE(stops.contains(chipButton(*shown, Kind::haltrixAllFrozen)));
+    for (const QWidget* stop : stops)
+        EXPECT_EQ(qobject_cast<const QScrollArea*>(stop), nullptr) << stop->objectName().toStdString();
 }
 
 TEST_F(QuickActionsStripTest, ChipsReachARunningSiblingAndConfirm)
