@@ -4,16 +4,25 @@
 
 namespace {
 
-// Where the last `units` UTF-16 units of `utf8` begin at the latest, at the start of a code point;
-// 0 when it holds fewer. Every byte that does not continue a sequence starts at least one unit.
-qsizetype startOfLastUnits(QByteArrayView utf8, qsizetype units)
+// Where the text holding the last `units` UTF-16 units of `pieces` begins at the latest: a piece
+// and the offset in it, at the start of a code point; the very start when they hold fewer. Every
+// byte that does not continue a sequence starts at least one unit.
+struct TextStart {
+    size_t piece = 0;
+    qsizetype offset = 0;
+};
+
+TextStart startOfLastUnits(const std::deque<QByteArray>& pieces, qsizetype units)
 {
-    for (qsizetype at = utf8.size() - 1; at >= 0; --at) {
-        const bool continues = (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
-        if (!continues && --units == 0)
-            return at;
+    for (size_t index = pieces.size(); index-- > 0;) {
+        const QByteArray& piece = pieces[index];
+        for (qsizetype at = piece.size() - 1; at >= 0; --at) {
+            const bool continues = (static_cast<unsigned char>(piece[at]) & 0xC0) == 0x80;
+            if (!continues && --units == 0)
+                return {index, at};
+        }
     }
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -33,21 +42,31 @@ bool BrewConsoleFeed::put(QByteArrayView utf8)
     return !std::exchange(m_requested, true);
 }
 
+// Only the pieces that hold the text taken are joined: what waits may be several times that.
 QString BrewConsoleFeed::take()
 {
     std::deque<QByteArray> pieces;
-    qsizetype bytes = 0;
     {
         const std::scoped_lock lock(m_mutex);
         pieces.swap(m_pieces);
-        bytes = std::exchange(m_bytes, 0);
+        m_bytes = 0;
         m_requested = false;
     }
+    if (pieces.empty())
+        return {};
+    const TextStart start = startOfLastUnits(pieces, takenUnits);
+    const QByteArrayView first = QByteArrayView(pieces[start.piece]).sliced(start.offset);
+    if (start.piece + 1 == pieces.size())
+        return QString::fromUtf8(first);
+    qsizetype bytes = first.size();
+    for (size_t index = start.piece + 1; index < pieces.size(); ++index)
+        bytes += pieces[index].size();
     QByteArray utf8;
     utf8.reserve(bytes);
-    for (const QByteArray& piece : pieces)
-        utf8 += piece;
-    return QString::fromUtf8(QByteArrayView(utf8).sliced(startOfLastUnits(utf8, takenUnits)));
+    utf8 += first;
+    for (size_t index = start.piece + 1; index < pieces.size(); ++index)
+        utf8 += pieces[index];
+    return QString::fromUtf8(utf8);
 }
 
 qsizetype BrewConsoleFeed::waitingBytes() const

@@ -62,3 +62,17 @@ TEST(BrewConsoleFeed, StaysBoundedWhileNothingTakesItAndLosesNothingTheConsoleKe
         }
     }
 }
+
+// One read of the pipe may hold more than the console keeps: its end alone is taken.
+TEST(BrewConsoleFeed, TakesTheEndOfAPieceLongerThanTheConsoleKeeps)
+{
+    BrewConsoleFeed feed;
+    feed.put("==> earlier\n");
+    const QString printed = u"Pouring 🍺 é\n"_s.repeated(BrewConsoleFeed::takenUnits / 4);
+    feed.put(printed.toUtf8());
+    const QString waiting = feed.take();
+    EXPECT_EQ(waiting, printed.right(waiting.size()));
+    EXPECT_GE(waiting.size(), BrewConsoleFeed::takenUnits);
+    EXPECT_LT(waiting.size(), printed.size());
+    EXPECT_FALSE(waiting.front().isLowSurrogate());
+}
