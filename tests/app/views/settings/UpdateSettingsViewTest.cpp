@@ -30,6 +30,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
@@ -564,6 +565,38 @@ TEST_F(UpdateSettingsViewTest, ClearHistoryConfirmationShowsWhereTheKeyboardIs)
         EXPECT_TRUE(model->state().history.empty());
         StudioThreadPools::records().waitForDone();
     }
+}
+
+// The page itself takes no Tab stop: from the controls in it, Page Down and Page Up scroll it, and
+// a control that Tab reaches below the fold is scrolled into sight.
+TEST_F(UpdateSettingsViewTest, ThePageScrollsByKeyboardFromTheControlsInIt)
+{
+    {
+        UpdateConfigStore writer = store();
+        for (int minute = 0; minute < 30; ++minute)
+            writer.appendHistory(entry(u"App %1"_s.arg(minute), minute, UpdateLogStatus::success));
+    }
+    auto model = makeModel();
+    ViewHost frame(new UpdateSettingsView(*model, studioAccent()), ViewPlace::fill, QSize(1240, 360));
+    QScrollBar* bar = frame.find<QScrollArea>(u"settingsScroll"_s)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than the window";
+    QCheckBox* toggle = frame.find<QCheckBox>(u"launchAtLoginToggle"_s);
+    toggle->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(toggle, Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(toggle, Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(toggle->isChecked()) << "the keys only scrolled";
+
+    // Tab on to a control below the fold brings it into sight.
+    QWidget* clear = frame.find<QAbstractButton>(u"clearHistoryButton"_s);
+    for (int step = 0; step < 20 && QApplication::focusWidget() != clear; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), clear);
+    EXPECT_GT(bar->value(), 0) << "it was below the fold";
+    const QWidget* viewport = frame.find<QScrollArea>(u"settingsScroll"_s)->viewport();
+    EXPECT_TRUE(viewport->rect().contains(QRect(clear->mapTo(viewport, QPoint()), clear->size())));
 }
 
 } // namespace
