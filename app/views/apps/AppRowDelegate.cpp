@@ -255,22 +255,46 @@ void AppRowDelegate::setBrewCommandRunning(bool running)
     m_brewCommandRunning = running;
 }
 
+std::optional<std::pair<int, int>> AppRowDelegate::rowsInView() const
+{
+    const auto* model = qobject_cast<const AppsListModel*>(m_view.model());
+    if (!model || model->rowCount() == 0 || !m_viewport)
+        return std::nullopt;
+    const int middle = m_viewport->width() / 2;
+    const QModelIndex first = m_view.indexAt(QPoint(middle, 0));
+    const QModelIndex last = m_view.indexAt(QPoint(middle, m_viewport->height() - 1));
+    return std::pair(first.isValid() ? first.row() : 0, last.isValid() ? last.row() : model->rowCount() - 1);
+}
+
 // Only the rows in view can show the icon that arrived; the others paint it when they come into
 // view. A row whose picture already shows that icon (a bundle without one keeps the glyph it
 // showed while the icon loaded) is left as it is.
 void AppRowDelegate::repaintRowsShowing(const QString& appPath)
 {
-    const auto* model = qobject_cast<const AppsListModel*>(m_view.model());
-    if (!model || model->rowCount() == 0 || !m_viewport)
+    const std::optional<std::pair<int, int>> shown = rowsInView();
+    if (!shown)
         return;
-    const int middle = m_viewport->width() / 2;
-    const QModelIndex first = m_view.indexAt(QPoint(middle, 0));
-    const QModelIndex last = m_view.indexAt(QPoint(middle, m_viewport->height() - 1));
-    const int lastRow = last.isValid() ? last.row() : model->rowCount() - 1;
-    for (int row = first.isValid() ? first.row() : 0; row <= lastRow; ++row) {
-        if (model->row(row).app.path == appPath && !pictureShowsCurrentIcon(model->row(row)))
-            m_view.update(model->index(row));
+    const auto& model = static_cast<const AppsListModel&>(*m_view.model());
+    for (int row = shown->first; row <= shown->second; ++row) {
+        if (model.row(row).app.path == appPath && !pictureShowsCurrentIcon(model.row(row)))
+            m_view.update(model.index(row));
     }
+}
+
+// The rows a viewport's height above and below the view have their icons asked for before they
+// scroll in: a row that came into view before its icon had loaded was painted with the stand-in
+// glyph and, a moment later, painted again with the icon.
+void AppRowDelegate::loadIconsOfNearbyRows() const
+{
+    const std::optional<std::pair<int, int>> shown = rowsInView();
+    if (!shown)
+        return;
+    const auto& model = static_cast<const AppsListModel&>(*m_view.model());
+    const int reach = shown->second - shown->first + 1;
+    const qreal scale = m_viewport->devicePixelRatioF();
+    const int last = std::min(model.rowCount() - 1, shown->second + reach);
+    for (int row = std::max(0, shown->first - reach); row <= last; ++row)
+        AppIconThumbnail::tileIcon(model.row(row).app.path, iconSize, scale);
 }
 
 bool AppRowDelegate::pictureShowsCurrentIcon(const AppsListRow& row) const
@@ -806,6 +830,8 @@ bool AppRowDelegate::eventFilter(QObject* watched, QEvent* event)
     // A list on another tab holds no pictures; it paints its rows again when it is shown.
     if (watched == &m_view && type == QEvent::Hide)
         m_pictures.clear();
+    if (watched == m_viewport && type == QEvent::Paint)
+        loadIconsOfNearbyRows();
     // A press that ends outside every row still lets go of its button.
     if (watched == m_viewport && type == QEvent::MouseButtonRelease && m_pressedButton) {
         const QModelIndex under = m_view.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());

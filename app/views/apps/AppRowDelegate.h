@@ -81,6 +81,9 @@ private:
 
     const AppsListRow* rowAt(const QModelIndex& index) const;
     void repaintRowsShowing(const QString& appPath);
+    // The first and last row the viewport shows; nullopt for an empty list.
+    std::optional<std::pair<int, int>> rowsInView() const;
+    void loadIconsOfNearbyRows() const;
     bool pictureShowsCurrentIcon(const AppsListRow& row) const;
     RowLayout layout(const QRectF& rect, const AppsListRow& row) const;
     qreal placeButtons(RowLayout& out, const QRectF& content, const AppsListRow& row) const;

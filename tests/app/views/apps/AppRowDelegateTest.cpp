@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -318,6 +319,51 @@ TEST_F(AppRowDelegateIconTest, AnIconThatArrivesRepaintsItsRowAndNothingElse)
     ASSERT_TRUE(waitUntil([&] { return !recorder.painted.isEmpty(); }));
     EXPECT_EQ(recorder.painted, QRegion(iconicRow));
     EXPECT_EQ(tileColour(), red);
+}
+
+// Rows come into view with their icon: the icons of the rows a view's height below are asked for
+// while they are still out of sight, and no further ones.
+TEST_F(AppRowDelegateIconTest, RowsScrolledIntoViewShowTheirIconAtOnce)
+{
+    const QColor green(30, 200, 60);
+    auto* list = new QListView;
+    auto* model = new AppsListModel(list);
+    list->setModel(model);
+    list->setItemDelegate(new AppRowDelegate(studioAccent(), *list));
+    std::vector<AppsListRow> rows;
+    for (int index = 0; index < 30; ++index) {
+        const QString name = u"App%1"_s.arg(index, 2, 10, QLatin1Char('0'));
+        AppsListRow row = appRow(name);
+        row.app.path = iconBundle(name, green);
+        rows.push_back(std::move(row));
+    }
+    model->setRows(rows);
+    QSignalSpy loaded(&AppIconLoads::instance(), &AppIconLoads::loaded);
+    ViewHost<QListView> host(list, ViewPlace::top, QSize(rowWidth, 200));
+
+    const int rowsInView = list->indexAt(QPoint(0, list->viewport()->height() - 1)).row() + 1;
+    ASSERT_GT(rowsInView, 0);
+    ASSERT_LT(3 * rowsInView, 30) << "the list reaches beyond what is asked for";
+    const int firstBelowReach = 2 * rowsInView;
+    const auto loadedPaths = [&] {
+        QSet<QString> paths;
+        for (const QList<QVariant>& arguments : loaded)
+            paths.insert(arguments.at(0).toString());
+        return paths;
+    };
+    ASSERT_TRUE(waitUntil([&] { return loadedPaths().contains(rows[size_t(2 * rowsInView - 1)].app.path); }))
+        << "the icons a view's height below were asked for";
+    settle();
+    EXPECT_FALSE(loadedPaths().contains(rows[size_t(firstBelowReach)].app.path)) << "none further down";
+
+    // One view's height down, every row shows its icon in the very first frame.
+    list->scrollTo(model->index(rowsInView), QAbstractItemView::PositionAtTop);
+    const QImage shown = list->viewport()->grab().toImage();
+    for (int row = rowsInView; row < 2 * rowsInView - 1; ++row) {
+        const QRect rect = list->visualRect(model->index(row));
+        const QPoint tileCentre(rect.left() + 16 + 17, rect.center().y());
+        EXPECT_EQ(shown.pixelColor(tileCentre * shown.devicePixelRatio()), green) << "row " << row;
+    }
 }
 
 } // namespace
