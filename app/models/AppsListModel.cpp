@@ -12,9 +12,11 @@ AppsListModel::AppsListModel(QObject* parent)
 std::vector<AppsListRow> AppsListModel::rowsFor(const StudioState& state, const QLocale& locale)
 {
     const QSet<QString> ignoredSet = StudioDerived::ignoredBundleSet(state.config);
+    const std::vector<size_t> positions = StudioDerived::filteredAppPositions(state, locale);
     std::vector<AppsListRow> rows;
-    for (InstalledAppRecord& app : StudioDerived::filteredApps(state, locale)) {
-        AppsListRow row{.app = std::move(app)};
+    rows.reserve(positions.size());
+    for (const size_t position : positions) {
+        AppsListRow row{.app = state.installedApps[position]};
         row.ignored = StudioDerived::isIgnored(row.app, ignoredSet);
         row.actionable = row.app.updateAvailable && !row.ignored;
         row.brewable = row.actionable && StudioDerived::canUpgradeAppViaHomebrew(state, row.app);

@@ -152,7 +152,7 @@ QSet<QString> ignoredBundleSet(const TruneUpdateConfig& config)
 
 bool isIgnored(const InstalledAppRecord& app, const QSet<QString>& ignoredSet)
 {
-    return !app.bundleID.isEmpty() && ignoredSet.contains(app.bundleID.toLower());
+    return !ignoredSet.isEmpty() && !app.bundleID.isEmpty() && ignoredSet.contains(app.bundleID.toLower());
 }
 
 std::vector<InstalledAppRecord> outdatedApps(const StudioState& state)
@@ -254,6 +254,16 @@ qint64 totalAppsDiskBytes(const std::vector<InstalledAppRecord>& apps)
 
 std::vector<InstalledAppRecord> filteredApps(const StudioState& state, const QLocale& locale)
 {
+    std::vector<InstalledAppRecord> kept;
+    const std::vector<size_t> positions = filteredAppPositions(state, locale);
+    kept.reserve(positions.size());
+    for (const size_t position : positions)
+        kept.push_back(state.installedApps[position]);
+    return kept;
+}
+
+std::vector<size_t> filteredAppPositions(const StudioState& state, const QLocale& locale)
+{
     const QString query = normalisedQuery(state.appSearchQuery);
     const ActionableUpdateTest actionable(state.config);
     std::vector<RankedApp> ranked;
@@ -262,13 +272,15 @@ std::vector<InstalledAppRecord> filteredApps(const StudioState& state, const QLo
             ranked.push_back({.app = &app, .actionable = actionable(app)});
     }
     rankActionableFirstThenByName(ranked, LocalizedNameComparison(locale));
-    std::vector<InstalledAppRecord> kept;
-    kept.reserve(ranked.size());
+    std::vector<size_t> positions;
+    positions.reserve(ranked.size());
     for (const RankedApp& entry : ranked)
-        kept.push_back(*entry.app);
-    if (state.heldAppOrder)
-        sortByHeldOrder(kept, *state.heldAppOrder);
-    return kept;
+        positions.push_back(static_cast<size_t>(entry.app - state.installedApps.data()));
+    if (state.heldAppOrder) {
+        sortByHeldOrder(positions, *state.heldAppOrder,
+            [&](size_t position) -> const QString& { return state.installedApps[position].id(); });
+    }
+    return positions;
 }
 
 std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state)

@@ -60,6 +60,9 @@ qint64 totalAppsDiskBytes(const std::vector<InstalledAppRecord>& apps);
 // The apps that pass the selected filter and match the search, actionable updates first, then
 // by name; while a batch upgrade holds the order, in the held order.
 std::vector<InstalledAppRecord> filteredApps(const StudioState& state, const QLocale& locale = QLocale());
+// The same apps by their positions in the state's installed apps, for a list that copies each
+// record once into a row of its own.
+std::vector<size_t> filteredAppPositions(const StudioState& state, const QLocale& locale = QLocale());
 // The packages of the selected Homebrew sub-tab that match the filter text (the search sub-tab
 // shows the search results as they are).
 std::vector<HomebrewItem> filteredHomebrewItems(const StudioState& state);
