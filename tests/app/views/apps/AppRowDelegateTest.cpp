@@ -12,11 +12,11 @@
 #include <QListView>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -321,8 +321,8 @@ TEST_F(AppRowDelegateIconTest, AnIconThatArrivesRepaintsItsRowAndNothingElse)
     EXPECT_EQ(tileColour(), red);
 }
 
-// Rows come into view with their icon: the icons of the rows a view's height below are asked for
-// while they are still out of sight, and no further ones.
+// Rows come into view with their icon: the icons of the rows a view's height below and above are
+// asked for while they are still out of sight, and no further ones.
 TEST_F(AppRowDelegateIconTest, RowsScrolledIntoViewShowTheirIconAtOnce)
 {
     const QColor green(30, 200, 60);
@@ -343,27 +343,43 @@ TEST_F(AppRowDelegateIconTest, RowsScrolledIntoViewShowTheirIconAtOnce)
 
     const int rowsInView = list->indexAt(QPoint(0, list->viewport()->height() - 1)).row() + 1;
     ASSERT_GT(rowsInView, 0);
-    ASSERT_LT(3 * rowsInView, 30) << "the list reaches beyond what is asked for";
-    const int firstBelowReach = 2 * rowsInView;
-    const auto loadedPaths = [&] {
-        QSet<QString> paths;
-        for (const QList<QVariant>& arguments : loaded)
-            paths.insert(arguments.at(0).toString());
-        return paths;
+    ASSERT_LT(5 * rowsInView, 30) << "the list reaches beyond what is asked for";
+    const auto wasLoaded = [&](int row) {
+        return std::ranges::any_of(loaded,
+            [&](const QList<QVariant>& arguments) { return arguments.at(0).toString() == rows[size_t(row)].app.path; });
     };
-    ASSERT_TRUE(waitUntil([&] { return loadedPaths().contains(rows[size_t(2 * rowsInView - 1)].app.path); }))
+    const auto allLoaded = [&](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            if (!wasLoaded(row))
+                return false;
+        }
+        return true;
+    };
+    // Scrolled so that `top` is the first row, the rows wholly in view show their icon in the
+    // very first frame.
+    const auto expectIconsAtOnceFrom = [&](int top) {
+        list->scrollTo(model->index(top), QAbstractItemView::PositionAtTop);
+        const QImage shown = list->viewport()->grab().toImage();
+        for (int row = top; row < top + rowsInView - 1; ++row) {
+            const QRect rect = list->visualRect(model->index(row));
+            const QPoint tileCentre(rect.left() + 16 + 17, rect.center().y());
+            EXPECT_EQ(shown.pixelColor(tileCentre * shown.devicePixelRatio()), green) << "row " << row;
+        }
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(rowsInView, 2 * rowsInView - 1); }))
         << "the icons a view's height below were asked for";
     settle();
-    EXPECT_FALSE(loadedPaths().contains(rows[size_t(firstBelowReach)].app.path)) << "none further down";
+    EXPECT_FALSE(wasLoaded(2 * rowsInView)) << "none further down";
+    expectIconsAtOnceFrom(rowsInView);
 
-    // One view's height down, every row shows its icon in the very first frame.
-    list->scrollTo(model->index(rowsInView), QAbstractItemView::PositionAtTop);
-    const QImage shown = list->viewport()->grab().toImage();
-    for (int row = rowsInView; row < 2 * rowsInView - 1; ++row) {
-        const QRect rect = list->visualRect(model->index(row));
-        const QPoint tileCentre(rect.left() + 16 + 17, rect.center().y());
-        EXPECT_EQ(shown.pixelColor(tileCentre * shown.devicePixelRatio()), green) << "row " << row;
-    }
+    const int last = int(rows.size()) - 1;
+    list->scrollTo(model->index(last), QAbstractItemView::PositionAtBottom);
+    const int firstShown = list->indexAt(QPoint(0, 0)).row();
+    const int aboveReach = firstShown - (last - firstShown + 1);
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(aboveReach, firstShown - 1); }))
+        << "the icons a view's height above were asked for";
+    expectIconsAtOnceFrom(aboveReach);
 }
 
 } // namespace
