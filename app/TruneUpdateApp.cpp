@@ -11,6 +11,7 @@
 #include "kit/desktop/TruneAppActivationDelegate.h"
 #include "kit/desktop/TruneAppPresence.h"
 #include "kit/feedback/TruneFeedbackService.h"
+#include "kit/foundation/TruneAppLogger.h"
 #include "kit/foundation/TruneAppVersion.h"
 #include "kit/localization/TruneText.h"
 #include "kit/platform/TruneBundle.h"
@@ -62,6 +63,7 @@ int TruneUpdateApp::main(int argc, char* argv[])
     truneApplyStudioApplicationStyle();
     const std::future<void> imagePlugins = TruneImagePlugins::loadInBackground();
     const std::future<void> fonts = truneLoadFontsInBackground();
+    const std::future<void> logRedaction = TruneAppLogger::prepareRedactionInBackground();
 
     // The window is built while the session connects, and shown only once this copy is known to
     // be the running one: a later launch, which fronts that copy and exits, shows nothing.

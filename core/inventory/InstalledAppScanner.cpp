@@ -72,12 +72,15 @@ AppOriginKind origin(const QString& bundlePath, const QString& bundleID, const s
     return AppOriginKind::direct;
 }
 
+// Read from the file system as UTC: QFileInfo gives local time, and converting it there and back
+// takes the C library's time-zone lock twice per bundle, which the scan's threads then queue on.
 std::optional<QDateTime> modificationDate(const QString& bundlePath)
 {
-    const QDateTime modified = QFileInfo(bundlePath).lastModified();
-    if (!modified.isValid())
+    struct stat info { };
+    if (stat(QFile::encodeName(bundlePath).constData(), &info) != 0)
         return std::nullopt;
-    return modified.toUTC();
+    return QDateTime::fromMSecsSinceEpoch(
+        qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
 }
 
 // Inspects every bundle on a private pool of at most `limit` threads. Each record is kept in the

@@ -231,6 +231,14 @@ QString TruneAppLogger::redactSecrets(const QString& text)
     return result;
 }
 
+std::future<void> TruneAppLogger::prepareRedactionInBackground()
+{
+    return std::async(std::launch::async, [] {
+        for (const RedactionRule& rule : redactionRules())
+            rule.pattern.optimize();
+    });
+}
+
 void TruneAppLogger::mirrorToSystemLog(const TruneLogEntry& entry) const
 {
     const QString text = QLatin1Char('[') + entry.category + QStringLiteral("] ") + entry.message;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     // Replaces the values of Authorization and cookie headers, passwords in URLs, bearer tokens,
     // "sk-", "AIza" and GitHub keys and the values of api-key/token/secret/password assignments.
     static QString redactSecrets(const QString& text);
+    // Compiles the redaction patterns on another thread, so that the first line logged does not
+    // wait for them on its own.
+    static std::future<void> prepareRedactionInBackground();
 
     // Entries of the current file (not the rotated copies) at or above minimumLevel, newest first,
     // at most `limit`. Lines that are not entries are skipped.

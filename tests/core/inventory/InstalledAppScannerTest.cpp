@@ -216,14 +216,17 @@ TEST_F(InstalledAppScannerTest, RecordCarriesArchitectureAndModificationDate)
 {
     const QString bundle = makeAppBundle(app(QStringLiteral("Editor.app")),
         {.executableName = QStringLiteral("Editor"), .executable = fatMachO({kCpuTypeX86_64, kCpuTypeArm64})});
-    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    const timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+    // Milliseconds are kept, the rest of the second's fraction is not.
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1'700'000'000'123, Qt::UTC);
+    const timespec times[2] = {{1'700'000'000, 123'456'789}, {1'700'000'000, 123'456'789}};
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(bundle).constData(), times, 0), 0);
 
     const std::optional<InstalledAppRecord> record = inspectAppBundle(bundle, false);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(rawValue(record->architecture), rawValue(AppArchitecture::universal));
-    EXPECT_EQ(record->modifiedAt, modified);
+    ASSERT_TRUE(record->modifiedAt.has_value());
+    EXPECT_EQ(*record->modifiedAt, modified);
+    EXPECT_EQ(record->modifiedAt->timeSpec(), Qt::UTC);
 }
 
 TEST_F(InstalledAppScannerTest, OnlyFoldersNamedAppAreInspected)
