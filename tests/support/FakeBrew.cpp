@@ -49,8 +49,12 @@ response="$responses/$((use < last ? use : last))"
 padding=$(cat "$response/padding")
 if [ "$padding" -gt 0 ]; then head -c "$padding" /dev/zero | tr '\0' ' '; fi
 pause=$(cat "$response/pause")
+piecesGate=$(cat "$response/piecesGate")
 piece=0
 while [ -f "$response/stdout.$piece" ]; do
+    if [ "$piece" -gt 0 ] && [ -n "$piecesGate" ]; then
+        while [ -d "$root" ] && [ ! -e "$root/released/$piecesGate$piece" ]; do sleep 0.05; done
+    fi
     cat "$response/stdout.$piece"
     sleep "$pause"
     piece=$((piece + 1))
@@ -162,6 +166,7 @@ void FakeBrew::writeResponses(
         writeFile(step.filePath(QStringLiteral("sleep")), QByteArray::number(response.sleepBeforeExit, 'f', 3));
         writeFile(step.filePath(QStringLiteral("exit")), QByteArray::number(response.exitCode));
         writeFile(step.filePath(QStringLiteral("gate")), QFile::encodeName(response.gate));
+        writeFile(step.filePath(QStringLiteral("piecesGate")), QFile::encodeName(response.piecesGate));
     }
 }
 

@@ -25,6 +25,9 @@ public:
         qint64 stdoutPadding = 0;
         QByteArrayList stdoutPieces = {}; // written one after another
         double pauseAfterPiece = 0;       // seconds after each piece, so a reader sees them arrive apart
+        // When not empty, piece n (counting from 0) is written only once release(piecesGate + "n")
+        // for n > 0: a reader sees each piece on its own, however late it comes to read.
+        QString piecesGate = {};
         QByteArray stderr = {};
         double sleepBeforeExit = 0; // seconds, e.g. to be cancelled while running
         // Before that sleep, waits until release(gate) (or the fake's end), when not empty: a run

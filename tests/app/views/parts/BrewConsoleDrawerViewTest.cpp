@@ -198,8 +198,11 @@ TEST_F(ConsoleTest, TrimsTakeOnlyTheHeadOutOfTheViewWhichKeepsShowingTheLog)
     };
     for (const auto& [name, output] : outputs) {
         SCOPED_TRACE(name);
+        // Each piece waits for the view to have shown the one before: two pieces read in one turn
+        // would trim away all the view holds, and the view then rightly lays the log out anew.
+        const QString piecesGate = QString::fromLatin1(name) + u'-';
         brew.fake.respond(
-            kUpdate, {.stdoutPieces = {output(1), output(801), output(1601), output(2401)}, .pauseAfterPiece = 0.3});
+            kUpdate, {.stdoutPieces = {output(1), output(801), output(1601), output(2401)}, .piecesGate = piecesGate});
         UpdateStudioViewModel& model = start();
         show(model);
         int headRemovals = 0;
@@ -214,10 +217,12 @@ TEST_F(ConsoleTest, TrimsTakeOnlyTheHeadOutOfTheViewWhichKeepsShowingTheLog)
             });
 
         model.runBrewUpdateMetadata();
+        int piece = 0;
         for (const char* lastLine : {"part 800 of", "part 1600 of", "part 2400 of", "part 3200 of"}) {
             ASSERT_TRUE(waitForConsole(QString::fromLatin1(lastLine)));
             settle();
             EXPECT_EQ(shownText(), asShown(state().brewConsoleLog)) << lastLine;
+            brew.fake.release(piecesGate + QString::number(++piece));
         }
         ASSERT_TRUE(waitUntilIdle());
         settle();
