@@ -11,6 +11,7 @@
 #include "app/TruneUpdateApp.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "bench/BenchSupport.h"
+#include "bench/EventWait.h"
 #include "kit/ui/TruneApplicationStyle.h"
 #include "kit/ui/TruneImagePlugins.h"
 #include "tests/app/StudioTestHome.h"
@@ -114,8 +115,7 @@ public:
         m_frames = 0;
         m_timer.start();
         pointer.turnWheel(down);
-        while (m_wheels == 0 && m_timer.elapsed() < 5'000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        waitForEvents([&] { return m_wheels != 0; }, 5'000);
         for (int turn = 0; turn < 4; ++turn)
             QCoreApplication::processEvents();
         if (m_wheels == 0 || m_frames == 0)

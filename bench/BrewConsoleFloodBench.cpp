@@ -14,6 +14,7 @@
 #include "app/TruneUpdateApp.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "bench/BenchSupport.h"
+#include "bench/EventWait.h"
 #include "kit/ui/TruneApplicationStyle.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/support/PrivateXServer.h"
@@ -121,12 +122,6 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-void waitFor(const std::function<bool()>& done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
 // Starts `program` with `arguments`, its standard input from `input` and output to `output`; -1
 // when it cannot start.
 pid_t startWired(const QByteArray& program, int input, int output)
@@ -230,10 +225,10 @@ struct FloodRun {
 // The command and the refresh that follows it have ended, and the console is empty again.
 void comeToRest(UpdateStudioViewModel& model)
 {
-    waitFor([&] { return !model.state().isBrewCommandRunning; });
+    waitForEvents([&] { return !model.state().isBrewCommandRunning; });
     bool refreshed = false;
     model.refreshAllAndCheckUpdates([&] { refreshed = true; });
-    waitFor([&] { return refreshed; });
+    waitForEvents([&] { return refreshed; });
     model.clearBrewConsole();
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
@@ -265,11 +260,11 @@ std::optional<FloodRun> upgradeInTheWindow(TruneUpdateApp& app, LastLineWatch& w
     watch.start(clock);
     ticker.start();
     model.upgradeBrewItem(item);
-    waitFor([&] { return watch.paintedAt().has_value() || !model.state().isBrewCommandRunning; });
+    waitForEvents([&] { return watch.paintedAt().has_value() || !model.state().isBrewCommandRunning; });
     // Brew may have ended before the frame that shows its last line.
     QElapsedTimer grace;
     grace.start();
-    waitFor([&] { return watch.paintedAt().has_value() || grace.elapsed() > 5'000; });
+    waitForEvents([&] { return watch.paintedAt().has_value() || grace.elapsed() > 5'000; });
     ticker.stop();
     if (!watch.paintedAt())
         return std::nullopt;
@@ -287,10 +282,7 @@ void useDisplay(const std::string& display)
 
 void waitUntilExposed(QWidget& window)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 10'000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitForEvents([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }, 10'000);
 }
 
 void printGoal(const char* name, double measured, double limit)

@@ -17,6 +17,7 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "bench/BenchSupport.h"
 #include "bench/BrewDocuments.h"
+#include "bench/EventWait.h"
 #include "bench/ProcessMeasurement.h"
 #include "core/homebrew/HomebrewService.h"
 #include "kit/ui/TruneApplicationStyle.h"
@@ -80,7 +81,7 @@ double settledMebibytes()
     QElapsedTimer waited;
     waited.start();
     while (flat.elapsed() < 1'000 && waited.elapsed() < 60'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        handleEventsFor(50);
         const double now = ownStatusMebibytes("VmRSS:");
         if (std::abs(now - last) >= tolerance) {
             last = now;
@@ -111,10 +112,7 @@ std::optional<Fetch> measureFetch(UpdateStudioViewModel& viewModel, LatenessMete
     meter.reset();
     bool done = false;
     viewModel.refreshAllAndCheckUpdates([&] { done = true; });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 300'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    waitForEvents([&] { return done; }, 300'000);
     // What the refresh set off in the views (the list's rebuild) belongs to it.
     if (!done || !waitForStudioWork() || viewModel.state().homebrewItems.size() != expected)
         return std::nullopt;
