@@ -42,6 +42,10 @@ constexpr qsizetype readSize = 64 * 1024;
 // it is read that much at a time: a tool printing a large document then wakes us, and waits for
 // us, a sixteenth as often.
 constexpr qsizetype fullCaptureReadSize = 1024 * 1024;
+// The pipe of any other standard output (streamed to the console, say) holds this much, and the
+// streams are read that much at a time: brew printing fast then wakes us, and waits for us, a
+// quarter as often as with the system's 64 KiB pipe.
+constexpr qsizetype streamedReadSize = 256 * 1024;
 // Bytes a full capture keeps free behind the text it holds.
 constexpr qsizetype spareRoom = 64;
 
@@ -244,8 +248,8 @@ std::expected<SpawnedTool, TruneFileError> spawnTool(const QString& executable, 
     if (!out)
         return std::unexpected(TruneFileError::fromErrno(executable, out.error()));
     // A smaller pipe (the system's limit may be lower) only means more reads.
-    if (capture.kind == StdoutCapture::Kind::full)
-        fcntl(out->readEnd.get(), F_SETPIPE_SZ, static_cast<int>(fullCaptureReadSize));
+    fcntl(out->readEnd.get(), F_SETPIPE_SZ,
+        static_cast<int>(capture.kind == StdoutCapture::Kind::full ? fullCaptureReadSize : streamedReadSize));
     auto err = makePipe();
     if (!err)
         return std::unexpected(TruneFileError::fromErrno(executable, err.error()));
@@ -384,7 +388,7 @@ public:
         m_streams[0].fd = std::move(stdoutFd);
         m_streams[0].capture = capture;
         m_streams[1].fd = std::move(stderrFd);
-        m_buffer.resize(readSize);
+        m_buffer.resize(streamedReadSize);
     }
 
     bool isOpen() const
@@ -451,7 +455,7 @@ private:
     {
         const auto [room, roomSize] = stream.roomForRead();
         char* const destination = room ? room : m_buffer.data();
-        const qsizetype size = room ? roomSize : readSize;
+        const qsizetype size = room ? roomSize : streamedReadSize;
         const ssize_t count = ::read(stream.fd.get(), destination, static_cast<size_t>(size));
         const int readError = errno;
         if (room)
