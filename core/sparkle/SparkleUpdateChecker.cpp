@@ -29,6 +29,11 @@ constexpr char kAcceptedTypes[] = "application/rss+xml, application/xml, text/xm
 constexpr double kResourceAllowanceSeconds = 5;
 // As many hops as a fetch may take before its redirects count as a loop.
 constexpr int kMostRedirects = 50;
+// Feeds up to this size are parsed on the round's own thread: their parse, bounded by the entity
+// budget, takes well under the time of handing the body to a parsing thread and the result back,
+// which was about a fifth of a small feed's whole turn. Larger feeds parse on their own thread,
+// so replies, deadlines and the stop request are handled meanwhile.
+constexpr qsizetype kParsedInPlaceBytes = 64 * 1024;
 
 bool isWebAddress(const QUrl& url)
 {
@@ -261,16 +266,28 @@ private:
 
     void parse(QByteArray body, QUrl feed, InstalledAppRecord app, QTimer* deadline, std::stop_source parseStop)
     {
+        if (body.size() <= kParsedInPlaceBytes) {
+            finish(deadline, parsed(body, feed, app, parseStop));
+            return;
+        }
         m_parsers.start([this, body = std::move(body), feed = std::move(feed), app = std::move(app), deadline,
                             parseStop]() mutable {
-            // The round's stop ends the parse as its deadline does.
-            const std::stop_callback relay(m_stop, [&parseStop] { parseStop.request_stop(); });
-            std::optional<SparkleUpdateCheckResult> result = resultOf(body, feed, app, parseStop.get_token());
-            if (parseStop.stop_requested())
-                result.reset();
+            std::optional<SparkleUpdateCheckResult> result = parsed(body, feed, app, parseStop);
             onThisThread(
                 [this, deadline, result = std::move(result)]() mutable { finish(deadline, std::move(result)); });
         });
+    }
+
+    // None when the feed has no item to offer or its parse was stopped (by its deadline or by the
+    // round's stop, which ends the parse as the deadline does).
+    std::optional<SparkleUpdateCheckResult> parsed(
+        const QByteArray& body, const QUrl& feed, const InstalledAppRecord& app, std::stop_source& parseStop) const
+    {
+        const std::stop_callback relay(m_stop, [&parseStop] { parseStop.request_stop(); });
+        std::optional<SparkleUpdateCheckResult> result = resultOf(body, feed, app, parseStop.get_token());
+        if (parseStop.stop_requested())
+            result.reset();
+        return result;
     }
 
     std::optional<SparkleUpdateCheckResult> resultOf(
