@@ -28,18 +28,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
-#include <QTimer>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -57,42 +52,6 @@ std::unique_ptr<UpdateStudioViewModel> makeViewModel(
     ProcessMemory::tuneAllocator();
     return std::make_unique<UpdateStudioViewModel>(std::move(environment), firstWork);
 }
-
-// Calls `then` once, after the window's first exposure has been painted and flushed (the call is
-// queued behind that exposure's handling), or after `bound` if the window is never exposed. Owned
-// by `owner`, not the window, so that the bound still holds if the window's native side is remade.
-class AfterFirstFrame final : public QObject {
-public:
-    AfterFirstFrame(QObject& owner, QWindow& window, std::chrono::milliseconds bound, std::function<void()> then)
-        : QObject(&owner)
-        , m_window(&window)
-        , m_then(std::move(then))
-    {
-        window.installEventFilter(this);
-        QTimer::singleShot(bound, this, [this] { fire(); });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Expose && m_window->isExposed())
-            QMetaObject::invokeMethod(
-                this, [this] { fire(); }, Qt::QueuedConnection);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void fire()
-    {
-        if (!m_then)
-            return;
-        std::exchange(m_then, {})();
-        deleteLater();
-    }
-
-    QPointer<QWindow> m_window;
-    std::function<void()> m_then;
-};
 
 } // namespace
 
@@ -117,13 +76,11 @@ int TruneUpdateApp::main(int argc, char* argv[])
         TruneUpdateApp app(UpdateStudioEnvironment::real(), Start::whenClaimed);
         if (presence.claim() == TruneAppPresence::Role::secondary)
             return 0;
+        app.start();
         QObject::connect(&presence, &TruneAppPresence::activationRequested, &app.appDelegate(),
             &TruneAppActivationDelegate::handleReopenRequest);
         AppDesktopIdentity::finishApplying(std::move(icon));
         app.openStudio();
-        // The first pass keeps every core busy for a while: begun before the window's first frame,
-        // it took the cores the interface thread needed to build and paint it.
-        app.startAfterFirstFrame();
         if (presence.isNameHeldByAnother())
             app.tellNameHeldByAnother();
         app.appDelegate().applicationDidFinishLaunching();
@@ -184,18 +141,6 @@ TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, Start start,
     truneWarmBackingStore(*m_studioWindow);
     if (start == Start::atOnce)
         this->start();
-}
-
-void TruneUpdateApp::startAfterFirstFrame()
-{
-    if (m_started)
-        return;
-    QWindow* window = m_studioWindow->windowHandle();
-    if (!window) {
-        start();
-        return;
-    }
-    new AfterFirstFrame(*this, *window, firstFrameWaitBound, [this] { start(); });
 }
 
 void TruneUpdateApp::start()

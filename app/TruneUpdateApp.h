@@ -58,10 +58,6 @@ public:
 
     // Begins the view model's first work and puts the tray item up; once only.
     void start();
-    // start() once the shown studio window has put its first frame on the screen, or after
-    // firstFrameWaitBound when it puts none up (a window opened on a desktop out of sight).
-    void startAfterFirstFrame();
-    static constexpr std::chrono::milliseconds firstFrameWaitBound{1000};
     // Shows the studio window (centred the first time) and brings it to the front.
     void openStudio();
     // The opener the view model keeps; bound again each time the window or the popup shows.

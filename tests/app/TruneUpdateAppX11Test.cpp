@@ -221,30 +221,6 @@ TEST_F(TruneUpdateAppTest, TheStudioWindowOpensCentredAtItsSize)
     ASSERT_TRUE(waitForFirstRefresh(model()));
 }
 
-// The program's own start: the first pass waits for the window's first frame, and a window that is
-// never put on the screen (opened on a desktop out of sight) still gets its pass.
-TEST_F(TruneUpdateAppTest, TheFirstPassStartsAfterTheFirstFrameOrWithoutOne)
-{
-    makeApp(u"Lumen"_s, u"com.example.lumen"_s);
-    for (const bool shown : {true, false}) {
-        SCOPED_TRACE(shown ? "shown" : "never exposed");
-        app = std::make_unique<TruneUpdateApp>(home.environment(), TruneUpdateApp::Start::whenClaimed);
-        if (shown)
-            app->openStudio();
-        else
-            window().winId(); // a native window that is never mapped
-        app->startAfterFirstFrame();
-        if (shown) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&window()));
-        }
-        ASSERT_TRUE(waitForFirstRefresh(model()));
-        ASSERT_EQ(model().state().installedApps.size(), 1u);
-        EXPECT_EQ(model().state().installedApps.front().name, u"Lumen"_s);
-        EXPECT_EQ(window().isVisible(), shown);
-        app.reset();
-    }
-}
-
 TEST_F(TruneUpdateAppTest, TheMenusFollowTheLanguageAndTheCommandMenuKeepsItsTitle)
 {
     startApp();
