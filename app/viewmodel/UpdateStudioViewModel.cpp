@@ -126,6 +126,9 @@ void UpdateStudioViewModel::startFirstWork()
     // interface thread does not wait for the walk of the folders.
     std::promise<bool> storedIncludePrereleases;
     startAppScan(storedIncludePrereleases.get_future().share(), applicationsWatcherStart());
+    // The pass that takes this scan waits for the stored files, which a long history makes slow to
+    // read: meanwhile an empty list must read as being looked at, not as nothing found.
+    assign(StudioField::isScanningApps, &StudioState::isScanningApps, true);
     loadStoredFiles(std::move(storedIncludePrereleases));
 }
 

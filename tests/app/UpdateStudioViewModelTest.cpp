@@ -78,7 +78,7 @@ TEST_F(UpdateStudioViewModelTest, StartsFromTheDefaultsAndLogsWhatItFound)
     EXPECT_EQ(state.homebrewFilterQuery, QString());
     EXPECT_FALSE(state.showBrewDependencies);
     EXPECT_TRUE(state.installedApps.empty());
-    EXPECT_FALSE(state.isScanningApps);
+    EXPECT_TRUE(state.isScanningApps) << "the first scan starts with the view model";
     EXPECT_FALSE(state.isCheckingUpdates);
     EXPECT_EQ(state.lastCheckDate, std::nullopt);
     EXPECT_EQ(state.brewExecutablePath, std::nullopt);
@@ -217,6 +217,7 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheWorkStartedWhileTheStoredF
         settle();
         EXPECT_FALSE(model.hasLoadedStoredFiles());
         EXPECT_TRUE(model.state().installedApps.empty());
+        EXPECT_TRUE(model.state().isScanningApps) << "an empty list meanwhile is no \"nothing found\"";
         if (answeredBeforeThePass) {
             brew.fake.release(u"info"_s);
             ASSERT_TRUE(waitUntil([&] { return StudioThreadPools::homebrew().waitForDone(0); }));
