@@ -214,20 +214,22 @@ TEST_F(SuiteTwoProcessTest, AThousandCommandsToTwoConsumersAreEachDeliveredOnce)
 
 TEST_F(SuiteTwoProcessTest, WithoutASessionBusSendAdmitsNothingWasDelivered)
 {
-    // A running Lumbra found by its process name, as when the desktop has no session bus.
-    const QString lumbraProgram = home.filePath(u"bin/Lumbra"_s);
+    // A running app found by its process name, as when the desktop has no session bus. Every test
+    // of this user sees that process, so it runs under the name of an app no other test sends to:
+    // under Lumbra's, the tests that expect Lumbra not to run found it running.
+    const QString netquillProgram = home.filePath(u"bin/Netquill"_s);
     BundleMaker::makeFolder(home.filePath(u"bin"_s));
-    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, lumbraProgram));
-    QProcess lumbra;
-    lumbra.start(lumbraProgram, {u"60"_s});
-    ASSERT_TRUE(lumbra.waitForStarted());
+    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, netquillProgram));
+    QProcess netquill;
+    netquill.start(netquillProgram, {u"60"_s});
+    ASSERT_TRUE(netquill.waitForStarted());
 
     QProcessEnvironment noBus = QProcessEnvironment::systemEnvironment();
     noBus.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + home.filePath(u"no-bus-here"_s));
-    SuitePeer sender({u"send"_s, u"Vantor"_s, u"Lumbra"_s, u"lumbraSmartOffload"_s}, noBus);
+    SuitePeer sender({u"send"_s, u"Vantor"_s, u"Netquill"_s, u"lumbraSmartOffload"_s}, noBus);
     const auto result = sender.waitForEvent(u"sent"_s);
-    lumbra.kill();
-    lumbra.waitForFinished();
+    netquill.kill();
+    netquill.waitForFinished();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->value(u"result"_s), QJsonValue(false));
 }
