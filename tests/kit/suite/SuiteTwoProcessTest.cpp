@@ -215,8 +215,7 @@ TEST_F(SuiteTwoProcessTest, AThousandCommandsToTwoConsumersAreEachDeliveredOnce)
 TEST_F(SuiteTwoProcessTest, WithoutASessionBusSendAdmitsNothingWasDelivered)
 {
     // A running app found by its process name, as when the desktop has no session bus. Every test
-    // of this user sees that process, so it runs under the name of an app no other test sends to:
-    // under Lumbra's, the tests that expect Lumbra not to run found it running.
+    // of this user sees that process, so it runs under the name of an app no other test sends to.
     const QString netquillProgram = home.filePath(u"bin/Netquill"_s);
     BundleMaker::makeFolder(home.filePath(u"bin"_s));
     ASSERT_TRUE(QFile::copy(u"/bin/sleep"_s, netquillProgram));
@@ -232,4 +231,8 @@ TEST_F(SuiteTwoProcessTest, WithoutASessionBusSendAdmitsNothingWasDelivered)
     netquill.waitForFinished();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->value(u"result"_s), QJsonValue(false));
+    // Found running, not taken for an app that is not installed: only the ring failed.
+    EXPECT_EQ(result->value(u"why"_s).toString(),
+        (TruneSuiteSendError{TruneSuiteSendError::Kind::noNotificationBus, TruneSuiteApp::netquill}.description(
+            TruneLanguage::en)));
 }
