@@ -5,8 +5,11 @@
 void SparkleFeedAppQueue::add(InstalledAppRecord app)
 {
     const std::lock_guard lock(m_mutex);
+    // A queue that already holds apps has its notice on the way, and the consumer takes them all
+    // at once: a notice per app would wake the consumer's thread for every bundle scanned.
+    const bool noticePending = !m_apps.empty();
     m_apps.push_back(std::move(app));
-    if (m_wake)
+    if (m_wake && !noticePending)
         m_wake();
 }
 

@@ -21,9 +21,10 @@ public:
     // What was added since the last take, and whether the queue is closed.
     Arrivals take();
 
-    // `wake` is called after every add and on close, with the queue's lock held (so a consumer
-    // that clears it never sees a call afterwards): it must only post a notice and return. An
-    // empty function stops the calls.
+    // `wake` is called after an add to an empty queue and on close, with the queue's lock held (so
+    // a consumer that clears it never sees a call afterwards): it must only post a notice and
+    // return. The consumer takes everything at each notice, and once after setting `wake`, for
+    // what was added before. An empty function stops the calls.
     void setWake(std::function<void()> wake);
 
 private:
