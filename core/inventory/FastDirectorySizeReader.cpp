@@ -76,6 +76,12 @@ public:
         m_entries.insert(path, CacheEntry{signature.seconds, signature.nanoseconds, sizeBytes});
     }
 
+    bool holds(const QString& path) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries.contains(path);
+    }
+
     void remove(const QString& path)
     {
         std::lock_guard lock(m_mutex);
@@ -341,7 +347,10 @@ qint64 allocatedSize(const QString& path, bool useCache, std::stop_token stop)
 std::optional<qint64> cachedSize(const QString& path)
 {
     const QString canonical = canonicalPath(path);
-    if (canonical.isEmpty())
+    // A path never measured has no entry to compare its times with. The first pass of a fresh
+    // process asks this for every app, and reading three modification times for each would be
+    // spent for nothing.
+    if (canonical.isEmpty() || !SizeCache::shared().holds(canonical))
         return std::nullopt;
     struct stat info { };
     if (lstat(QFile::encodeName(canonical).constData(), &info) != 0 || S_ISLNK(info.st_mode))
