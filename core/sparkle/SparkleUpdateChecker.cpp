@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThreadPool>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 namespace {
 
@@ -34,6 +36,9 @@ constexpr int kMostRedirects = 50;
 // which was about a fifth of a small feed's whole turn. Larger feeds parse on their own thread,
 // so replies, deadlines and the stop request are handled meanwhile.
 constexpr qsizetype kParsedInPlaceBytes = 64 * 1024;
+// A network manager does all its HTTP and TLS work on one thread of its own, which a check of
+// hundreds of feeds keeps busy: the fetches are spread over this many managers.
+constexpr int kMostNetworkLanes = 3;
 
 bool isWebAddress(const QUrl& url)
 {
@@ -111,16 +116,26 @@ struct Candidate {
     QUrl feed;
 };
 
-// One feed's fetch across its redirects: the deadline and the parse's stop span every hop.
+// A network manager with its share of the round's width. A manager opens no more connections to a
+// server than it has fetches in flight, so the shares keep the round's connections within its
+// width.
+struct NetworkLane {
+    int share = 0;
+    int inFlight = 0;
+    std::unique_ptr<QNetworkAccessManager> network = std::make_unique<QNetworkAccessManager>();
+};
+
+// One feed's fetch across its redirects: the deadline, the parse's stop and the lane span every hop.
 struct FeedFetch {
     InstalledAppRecord app;
     QUrl address;
     QTimer* deadline;
     std::stop_source parseStop;
+    NetworkLane* lane;
     int redirectsLeft = kMostRedirects;
 };
 
-// One call of checkUpdates: its own network manager on the calling thread's event loop, with at
+// One call of checkUpdates: its own network managers on the calling thread's event loop, with at
 // most `width` feeds fetched or parsed at a time, started in the order the apps arrive. Feeds are
 // parsed on threads of the round's own, so replies, deadlines and the stop request are handled
 // while a feed parses. A feed's deadline ends its fetch and its parse alike. It ends once the
@@ -132,10 +147,18 @@ public:
         , m_requestTimeoutMs(milliseconds(timeoutSeconds))
         , m_resourceTimeoutMs(milliseconds(timeoutSeconds + kResourceAllowanceSeconds))
         , m_includePrereleases(includePrereleases)
-        , m_width(width)
         , m_macOSVersion(SparkleAppcastParser::currentMacOSVersionString())
     {
         m_parsers.setMaxThreadCount(width);
+        const int lanes = std::min(width, kMostNetworkLanes);
+        m_lanes.resize(lanes);
+        for (int index = 0; index < lanes; ++index) {
+            m_lanes[index].share = width / lanes + (index < width % lanes ? 1 : 0);
+            // The managers make one session: a cookie one feed's server sets goes with every later
+            // request of the round, whichever manager sends it. The jar stays the round's own.
+            m_lanes[index].network->setCookieJar(&m_cookies);
+            m_cookies.setParent(nullptr);
+        }
     }
 
     QHash<QString, SparkleUpdateCheckResult> run(std::stop_token stop)
@@ -155,7 +178,8 @@ public:
         m_parsers.waitForDone();
         // A connection kept for reuse would go on reading whatever its peer still sends after
         // the check has ended.
-        m_network.clearConnectionCache();
+        for (NetworkLane& lane : m_lanes)
+            lane.network->clearConnectionCache();
         if (m_stopped)
             return {};
         return std::move(m_results);
@@ -170,9 +194,11 @@ private:
     void stopFetching()
     {
         m_stopped = true;
-        for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>()) {
-            if (reply->isRunning())
-                reply->abort();
+        for (NetworkLane& lane : m_lanes) {
+            for (QNetworkReply* reply : lane.network->findChildren<QNetworkReply*>()) {
+                if (reply->isRunning())
+                    reply->abort();
+            }
         }
         m_loop.quit();
     }
@@ -199,27 +225,44 @@ private:
 
     void startWhileThereIsRoom()
     {
-        while (m_inFlight < m_width && !m_waiting.empty()) {
-            start(std::move(m_waiting.front()));
+        while (!m_waiting.empty()) {
+            NetworkLane* lane = laneWithMostRoom();
+            if (!lane)
+                return;
+            start(std::move(m_waiting.front()), *lane);
             m_waiting.pop_front();
         }
     }
 
-    void start(Candidate candidate)
+    // The first lane with the most room left, none when every lane is full. A round one fetch wide
+    // thus keeps to a single lane, and to a single connection.
+    NetworkLane* laneWithMostRoom()
+    {
+        NetworkLane* roomiest = nullptr;
+        for (NetworkLane& lane : m_lanes) {
+            if (lane.inFlight < lane.share
+                && (!roomiest || lane.share - lane.inFlight > roomiest->share - roomiest->inFlight))
+                roomiest = &lane;
+        }
+        return roomiest;
+    }
+
+    void start(Candidate candidate, NetworkLane& lane)
     {
         ++m_inFlight;
+        ++lane.inFlight;
         // Belongs to the loop rather than a reply: it outlives the fetch while the feed parses.
         auto* deadline = new QTimer(&m_loop);
         deadline->setSingleShot(true);
         std::stop_source parseStop;
         QObject::connect(deadline, &QTimer::timeout, &m_loop, [parseStop]() mutable { parseStop.request_stop(); });
         deadline->start(m_resourceTimeoutMs);
-        fetch(FeedFetch{std::move(candidate.app), std::move(candidate.feed), deadline, std::move(parseStop)});
+        fetch(FeedFetch{std::move(candidate.app), std::move(candidate.feed), deadline, std::move(parseStop), &lane});
     }
 
     void fetch(FeedFetch feed)
     {
-        QNetworkReply* reply = m_network.get(feedRequestWithTimeout(feed.address, m_requestTimeoutMs));
+        QNetworkReply* reply = feed.lane->network->get(feedRequestWithTimeout(feed.address, m_requestTimeoutMs));
         auto download = std::make_shared<TruneCappedReplyReader>(*reply, SparkleAppcastParser::maxFeedBytes);
         QObject::connect(feed.deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
         QObject::connect(reply, &QNetworkReply::finished, &m_loop, [this, reply, download, feed = std::move(feed)] {
@@ -227,15 +270,16 @@ private:
             if (m_stopped)
                 return;
             if (std::optional<QUrl> next = redirectOf(reply, feed)) {
-                fetch(FeedFetch{feed.app, std::move(*next), feed.deadline, feed.parseStop, feed.redirectsLeft - 1});
+                fetch(FeedFetch{
+                    feed.app, std::move(*next), feed.deadline, feed.parseStop, feed.lane, feed.redirectsLeft - 1});
                 return;
             }
             std::optional<QByteArray> body = bodyOf(reply, *download);
             if (!body) {
-                finish(feed.deadline, std::nullopt);
+                finish(feed, std::nullopt);
                 return;
             }
-            parse(std::move(*body), feed.address, feed.app, feed.deadline, feed.parseStop);
+            parse(std::move(*body), feed);
         });
     }
 
@@ -264,17 +308,17 @@ private:
         return download.body();
     }
 
-    void parse(QByteArray body, QUrl feed, InstalledAppRecord app, QTimer* deadline, std::stop_source parseStop)
+    void parse(QByteArray body, FeedFetch feed)
     {
         if (body.size() <= kParsedInPlaceBytes) {
-            finish(deadline, parsed(body, feed, app, parseStop));
+            finish(feed, parsed(body, feed.address, feed.app, feed.parseStop));
             return;
         }
-        m_parsers.start([this, body = std::move(body), feed = std::move(feed), app = std::move(app), deadline,
-                            parseStop]() mutable {
-            std::optional<SparkleUpdateCheckResult> result = parsed(body, feed, app, parseStop);
-            onThisThread(
-                [this, deadline, result = std::move(result)]() mutable { finish(deadline, std::move(result)); });
+        m_parsers.start([this, body = std::move(body), feed = std::move(feed)]() mutable {
+            std::optional<SparkleUpdateCheckResult> result = parsed(body, feed.address, feed.app, feed.parseStop);
+            onThisThread([this, feed = std::move(feed), result = std::move(result)]() mutable {
+                finish(feed, std::move(result));
+            });
         });
     }
 
@@ -303,15 +347,16 @@ private:
         return SparkleUpdateCheckResult{.appID = app.id(), .latestItem = std::move(*item), .updateAvailable = newer};
     }
 
-    void finish(QTimer* deadline, std::optional<SparkleUpdateCheckResult> result)
+    void finish(const FeedFetch& feed, std::optional<SparkleUpdateCheckResult> result)
     {
         // It may be the deadline's own time-out that ends the fetch.
-        deadline->deleteLater();
+        feed.deadline->deleteLater();
         if (m_stopped)
             return;
         if (result)
             m_results.insert(result->appID, std::move(*result));
         --m_inFlight;
+        --feed.lane->inFlight;
         startWhileThereIsRoom();
         quitWhenDone();
     }
@@ -320,7 +365,6 @@ private:
     const int m_requestTimeoutMs;
     const int m_resourceTimeoutMs;
     const bool m_includePrereleases;
-    const int m_width;
     const QString m_macOSVersion;
     std::stop_token m_stop;
     std::deque<Candidate> m_waiting;
@@ -331,9 +375,10 @@ private:
     QEventLoop m_loop;
     // Waited for before the loop goes: a parse reports to it.
     QThreadPool m_parsers;
-    // Ephemeral: no cache, and cookies only in memory for this round. Declared last, so it goes
-    // first: its replies are gone before the loop they report to.
-    QNetworkAccessManager m_network;
+    QNetworkCookieJar m_cookies;
+    // Ephemeral: no cache, and cookies only in memory for this round. Declared last, so they go
+    // first: their replies are gone before the loop they report to, and nothing uses the jar after.
+    std::vector<NetworkLane> m_lanes;
 };
 
 } // namespace

@@ -405,6 +405,35 @@ TEST(SparkleUpdateCheckerTest, KeepsAtMostTheGivenNumberOfFetchesInFlight)
     }
 }
 
+// The fetches of one check are spread over several network managers; they still make one session.
+// Six wide, "/a" sets a cookie and ends first; "/g" takes its place, "/b" ends next (once "/g" was
+// asked for) and "/h" takes the place of "/b", beside the fetches that started with "/a".
+TEST(SparkleUpdateCheckerTest, ACookieOneFeedSetsGoesWithEveryLaterRequestOfTheCheck)
+{
+    LoopbackHttpServer server;
+    Response setsCookie = Response::ok(feedOffering("2.0"));
+    setsCookie.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "visit=a1; Path=/"));
+    server.setResponse(u"/a"_s, setsCookie);
+    Response afterG = Response::ok(feedOffering("2.0"));
+    afterG.holdUntil = [&server] { return !server.requests(u"/g"_s).empty(); };
+    server.setResponse(u"/b"_s, afterG);
+    Response afterH = Response::ok(feedOffering("2.0"));
+    afterH.holdUntil = [&server] { return !server.requests(u"/h"_s).empty(); };
+    for (const QString& path : {u"/c"_s, u"/d"_s, u"/e"_s, u"/f"_s, u"/g"_s})
+        server.setResponse(path, afterH);
+    server.setResponse(u"/h"_s, Response::ok(feedOffering("2.0")));
+    const QStringList paths{u"/a"_s, u"/b"_s, u"/c"_s, u"/d"_s, u"/e"_s, u"/f"_s, u"/g"_s, u"/h"_s};
+
+    EXPECT_EQ(check(appsFor(server, paths), false, 6).size(), paths.size());
+    for (const QString& path : {u"/g"_s, u"/h"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        const std::vector<LoopbackHttpServer::Request> requests = server.requests(path);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].header("Cookie"), "visit=a1");
+    }
+    EXPECT_EQ(server.requests(u"/b"_s).at(0).header("Cookie"), std::nullopt);
+}
+
 TEST(SparkleUpdateCheckerTest, KeepsTheFetchThatFinishedLastForAnID)
 {
     LoopbackHttpServer server;
