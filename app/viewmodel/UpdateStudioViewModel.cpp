@@ -24,7 +24,6 @@
 #include <QPointer>
 
 #include <chrono>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -424,10 +423,9 @@ UpdateStudioViewModel::HomebrewOutcome UpdateStudioViewModel::queryHomebrew(
         return outcome;
     }
     auto fetched = HomebrewService::fetchInstalledAndOutdated(cancellation);
-    if (!fetched && !cancellation->isCancelled()) {
-        std::this_thread::sleep_for(kHomebrewRetryDelay);
+    // The quit waits for this task: a cancel during the pause ends the pause and the query.
+    if (!fetched && !cancellation->waitForCancel(kHomebrewRetryDelay))
         fetched = HomebrewService::fetchInstalledAndOutdated(cancellation);
-    }
     if (fetched)
         outcome.items = std::move(*fetched);
     else

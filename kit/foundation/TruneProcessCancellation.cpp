@@ -19,11 +19,20 @@ bool TruneProcessCancellation::isCancelled() const
     return m_cancelled;
 }
 
+bool TruneProcessCancellation::waitForCancel(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_lock);
+    return m_cancelledChanged.wait_for(lock, timeout, [this] { return m_cancelled; });
+}
+
 void TruneProcessCancellation::cancel()
 {
-    std::lock_guard lock(m_lock);
-    m_cancelled = true;
-    terminateIfRunning();
+    {
+        std::lock_guard lock(m_lock);
+        m_cancelled = true;
+        terminateIfRunning();
+    }
+    m_cancelledChanged.notify_all();
 }
 
 void TruneProcessCancellation::attach(pid_t processGroup)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include <sys/types.h>
@@ -13,6 +15,10 @@ public:
     TruneProcessCancellation& operator=(const TruneProcessCancellation&) = delete;
 
     bool isCancelled() const;
+
+    // Waits until the token is cancelled or `timeout` has passed on the steady clock; returns
+    // whether it is cancelled. A pause between two runs waits with this, so that a cancel ends it.
+    bool waitForCancel(std::chrono::milliseconds timeout) const;
 
     // Marks the token cancelled and, when an attached tool is still running, asks its process
     // group to terminate (SIGTERM). A later call repeats only the request.
@@ -29,6 +35,7 @@ private:
     void terminateIfRunning();
 
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_cancelledChanged;
     bool m_cancelled = false;
     pid_t m_processGroup = 0; // 0: nothing attached
     bool m_interrupted = false;

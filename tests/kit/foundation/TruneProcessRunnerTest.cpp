@@ -408,6 +408,21 @@ TEST(TruneProcessRunner, CancelAfterTheToolExitedKeepsTheRealResult)
     EXPECT_TRUE(token->isCancelled());
 }
 
+// A pause between two runs must end at the cancel: a wait that slept on would hold up a quit for
+// its whole length (here an hour, so such a wait fails the run by its time-out).
+TEST(TruneProcessCancellation, AWaitEndsAtTheCancelOrAtItsTimeout)
+{
+    TruneProcessCancellation token;
+    EXPECT_FALSE(token.waitForCancel(std::chrono::milliseconds(1)));
+
+    std::jthread canceller([&token] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        token.cancel();
+    });
+    EXPECT_TRUE(token.waitForCancel(std::chrono::hours(1)));
+    EXPECT_TRUE(token.waitForCancel(std::chrono::hours(1)));
+}
+
 TEST(TruneProcessRunner, EnvironmentOverlayReplacesAndAddsButRemovesNothing)
 {
     qputenv("TRUNE_RUNNER_INHERITED", "kept");
