@@ -3,8 +3,58 @@
 #include "kit/foundation/TrunePagePrefault.h"
 
 #include <QBackingStore>
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
+
+#include <future>
+
+#include <unistd.h>
+
+namespace {
+
+// Reads one byte of every page in [begin, end). A virtual machine's host backs a page the guest has
+// made present only at the page's first access, some microseconds a page: several milliseconds for
+// a window-sized store, which the first frame would otherwise spend on the interface thread.
+void touchEveryPage(const char* begin, const char* end)
+{
+    static const auto pageSize = static_cast<std::ptrdiff_t>(sysconf(_SC_PAGESIZE));
+    const volatile char* const bytes = begin;
+    for (std::ptrdiff_t offset = 0; offset < end - begin; offset += pageSize)
+        static_cast<void>(bytes[offset]);
+}
+
+// Readies the store's pages on a thread of its own while the window is still being set up, and
+// holds the window's showing until they are ready, so nothing paints into the store meanwhile.
+// A child of the window: it goes, waiting for the thread, before the window's store does.
+class StorePagesReadying final : public QObject {
+public:
+    StorePagesReadying(QWidget& window, const char* begin, const char* end)
+        : QObject(&window)
+        , m_ready(std::async(std::launch::async, [begin, end] {
+            trunePrefaultWholePages(begin, end);
+            touchEveryPage(begin, end);
+        }))
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_ready.wait();
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::future<void> m_ready;
+};
+
+} // namespace
 
 void truneWarmBackingStore(QWidget& window)
 {
@@ -18,5 +68,5 @@ void truneWarmBackingStore(QWidget& window)
     if (!image || image->isNull())
         return;
     const auto* const bits = reinterpret_cast<const char*>(image->constBits());
-    trunePrefaultWholePages(bits, bits + image->sizeInBytes());
+    new StorePagesReadying(window, bits, bits + image->sizeInBytes());
 }

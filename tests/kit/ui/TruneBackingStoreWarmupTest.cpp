@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 QColor shownAt(const QWidget& window, QPoint point)
@@ -41,5 +43,18 @@ TEST(BackingStoreWarmupTest, AWarmedWindowStaysHiddenAndItsFirstFramePaintsWhole
         const QPoint farCorner(shownSize.width() - 1, shownSize.height() - 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shownAt(window, farCorner) == QColor(Qt::darkCyan); }));
         EXPECT_EQ(window.backingStore()->size(), shownSize);
+    }
+}
+
+// A later launch builds its window and ends without showing it: the store goes with the window
+// while its pages may still be being readied, which must neither crash nor hang.
+TEST(BackingStoreWarmupTest, AWarmedWindowNeverShownGoesCleanly)
+{
+    for (int round = 0; round < 8; ++round) {
+        auto window = std::make_unique<QWidget>();
+        window->resize(1240, 780);
+        truneWarmBackingStore(*window);
+        ASSERT_NE(window->backingStore(), nullptr);
+        window.reset();
     }
 }
