@@ -83,10 +83,14 @@ std::optional<QString> nonEmptyString(const QVariantMap& info, const QString& ke
     return trimmed;
 }
 
-bool isDirectory(const QString& path)
+// The entry of a folder, links followed; nothing for anything else. A bundle's is read once and
+// serves for its modification date too: a path looked up costs more than the rest of the call.
+std::optional<struct stat> folderStatus(const QString& path)
 {
     struct stat info { };
-    return stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return info;
 }
 
 AppOriginKind origin(const QString& bundlePath, const QString& bundleID, const std::optional<QString>& sparkleFeedURL)
@@ -103,13 +107,10 @@ AppOriginKind origin(const QString& bundlePath, const QString& bundleID, const s
 
 // Read from the file system as UTC: QFileInfo gives local time, and converting it there and back
 // takes the C library's time-zone lock twice per bundle, which the scan's threads then queue on.
-std::optional<QDateTime> modificationDate(const QString& bundlePath)
+QDateTime modificationDate(const struct stat& status)
 {
-    struct stat info { };
-    if (stat(QFile::encodeName(bundlePath).constData(), &info) != 0)
-        return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(
-        qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
+        qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, Qt::UTC);
 }
 
 // Inspects every bundle on a private pool of at most `limit` threads. Each record is kept in the
@@ -212,7 +213,8 @@ std::optional<InstalledAppRecord> inspectAppBundle(const QString& bundlePath, bo
 {
     const QString path = standardizedPath(bundlePath);
     const QFileInfo bundle(path);
-    if (!hasAppExtension(bundle.fileName()) || !isDirectory(path))
+    const std::optional<struct stat> status = hasAppExtension(bundle.fileName()) ? folderStatus(path) : std::nullopt;
+    if (!status)
         return std::nullopt;
 
     const QVariantMap info = BundleInfoReader::readInfoDictionary(path);
@@ -228,7 +230,7 @@ std::optional<InstalledAppRecord> inspectAppBundle(const QString& bundlePath, bo
     return InstalledAppRecord(std::nullopt, name, bundleID, path, installedVersion, buildVersion, std::nullopt, false,
         std::nullopt, std::nullopt, sparkleFeedURL, std::nullopt, origin(path, bundleID, sparkleFeedURL),
         MachOArchitectureReader::detectAppBundle(path, info),
-        includeSize ? FastDirectorySizeReader::allocatedSize(path, true) : 0, modificationDate(path), std::nullopt);
+        includeSize ? FastDirectorySizeReader::allocatedSize(path, true) : 0, modificationDate(*status), std::nullopt);
 }
 
 qint64 directorySize(const QString& path)
