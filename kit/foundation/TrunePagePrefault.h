@@ -9,6 +9,11 @@
 // before. Returns the end of the last whole page in the range, or `begin` when there is none.
 const char* trunePrefaultWholePages(const char* begin, const char* end);
 
+// Reads one byte of every page in [begin, end). Where the host of a virtual machine backs a page
+// only at its first access, some microseconds a page even once it is present, this takes that
+// cost, for a block another thread is about to write where a pause shows. Nothing is written.
+void truneTouchPages(const char* begin, const char* end);
+
 // A copy of `source` in storage whose pages are made present before the elements are copied in:
 // for a list of megabytes copied where a pause shows, on the interface thread.
 template <typename T> std::vector<T> trunePrefaultedCopy(const std::vector<T>& source)

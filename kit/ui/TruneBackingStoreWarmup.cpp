@@ -9,20 +9,7 @@
 
 #include <future>
 
-#include <unistd.h>
-
 namespace {
-
-// Reads one byte of every page in [begin, end). A virtual machine's host backs a page the guest has
-// made present only at the page's first access, some microseconds a page: several milliseconds for
-// a window-sized store, which the first frame would otherwise spend on the interface thread.
-void touchEveryPage(const char* begin, const char* end)
-{
-    static const auto pageSize = static_cast<std::ptrdiff_t>(sysconf(_SC_PAGESIZE));
-    const volatile char* const bytes = begin;
-    for (std::ptrdiff_t offset = 0; offset < end - begin; offset += pageSize)
-        static_cast<void>(bytes[offset]);
-}
 
 // Readies the store's pages on a thread of its own while the window is still being set up, and
 // holds the window's showing until they are ready, so nothing paints into the store meanwhile.
@@ -33,7 +20,7 @@ public:
         : QObject(&window)
         , m_ready(std::async(std::launch::async, [begin, end] {
             trunePrefaultWholePages(begin, end);
-            touchEveryPage(begin, end);
+            truneTouchPages(begin, end);
         }))
     {
         window.installEventFilter(this);

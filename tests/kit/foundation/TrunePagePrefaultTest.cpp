@@ -43,6 +43,8 @@ TEST(PagePrefaultTest, LeavesWhatTheMemoryHoldsAsItWas)
     for (long i = 0; i < 4 * pageSize; ++i)
         *block.at(i) = static_cast<char>(i * 7 + 3);
     trunePrefaultWholePages(block.at(0), block.at(4 * pageSize));
+    truneTouchPages(block.at(1), block.at(4 * pageSize - 1));
+    truneTouchPages(block.at(pageSize), block.at(0)); // an empty range reads nothing
     for (long i = 0; i < 4 * pageSize; ++i)
         ASSERT_EQ(*block.at(i), static_cast<char>(i * 7 + 3)) << "at " << i;
 }
