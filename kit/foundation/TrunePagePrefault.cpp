@@ -17,9 +17,9 @@ std::uintptr_t pageSize()
 
 const char* trunePrefaultWholePages(const char* begin, const char* end)
 {
-    const std::uintptr_t pageSize = ::pageSize();
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) & ~(pageSize - 1);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(pageSize - 1);
+    const std::uintptr_t page = pageSize();
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
     if (last <= first)
         return begin;
 #ifdef MADV_POPULATE_WRITE
@@ -30,9 +30,9 @@ const char* trunePrefaultWholePages(const char* begin, const char* end)
 
 void truneTouchPages(const char* begin, const char* end)
 {
-    const std::uintptr_t pageSize = ::pageSize();
-    const volatile char* const bytes = begin;
-    const auto length = static_cast<std::uintptr_t>(end > begin ? end - begin : 0);
-    for (std::uintptr_t offset = 0; offset < length; offset += pageSize)
-        static_cast<void>(bytes[offset]);
+    const std::uintptr_t page = pageSize();
+    const auto last = reinterpret_cast<std::uintptr_t>(end);
+    // The first byte of the range, then the first of each page that begins after it.
+    for (auto at = reinterpret_cast<std::uintptr_t>(begin); at < last; at = (at & ~(page - 1)) + page)
+        static_cast<void>(*reinterpret_cast<const volatile char*>(at));
 }

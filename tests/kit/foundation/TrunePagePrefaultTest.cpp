@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +21,32 @@ struct PageBlock {
     }
     char* at(long offset) const { return bytes.get() + offset; }
     std::unique_ptr<char, decltype(&std::free)> bytes;
+};
+
+// Four pages mapped afresh, none of them touched yet.
+struct FreshPages {
+    FreshPages()
+        : base(
+            static_cast<char*>(mmap(nullptr, 4 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+    }
+    ~FreshPages() { munmap(base, 4 * pageSize); }
+    FreshPages(const FreshPages&) = delete;
+    FreshPages& operator=(const FreshPages&) = delete;
+
+    // Which of the four pages are mapped in, as "1" or "0" each.
+    std::string present() const
+    {
+        unsigned char pages[4] = {};
+        if (mincore(base, 4 * pageSize, pages) != 0)
+            return "mincore failed";
+        std::string shown;
+        for (const unsigned char page : pages)
+            shown += (page & 1) ? '1' : '0';
+        return shown;
+    }
+
+    char* base;
 };
 
 } // namespace
@@ -47,4 +75,22 @@ TEST(PagePrefaultTest, LeavesWhatTheMemoryHoldsAsItWas)
     truneTouchPages(block.at(pageSize), block.at(0)); // an empty range reads nothing
     for (long i = 0; i < 4 * pageSize; ++i)
         ASSERT_EQ(*block.at(i), static_cast<char>(i * 7 + 3)) << "at " << i;
+}
+
+TEST(PagePrefaultTest, TouchReadsEveryPageTheRangeReaches)
+{
+    struct Case {
+        long from, to; // offsets into four pages
+        const char* present;
+    };
+    const long p = pageSize;
+    for (const auto [from, to, present] : {Case{0, 4 * p, "1111"}, Case{100, 2 * p + 50, "1110"},
+             Case{p - 1, p + 1, "1100"}, Case{3 * p + 5, 4 * p, "0001"}, Case{p, p, "0000"}, Case{2 * p, p, "0000"}}) {
+        SCOPED_TRACE(testing::Message() << "from " << from << " to " << to);
+        const FreshPages pages;
+        ASSERT_NE(pages.base, MAP_FAILED);
+        ASSERT_EQ(pages.present(), "0000");
+        truneTouchPages(pages.base + from, pages.base + to);
+        EXPECT_EQ(pages.present(), present);
+    }
 }
