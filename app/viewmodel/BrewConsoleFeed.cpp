@@ -1,5 +1,8 @@
 #include "app/viewmodel/BrewConsoleFeed.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -25,25 +28,51 @@ TextStart startOfLastUnits(const std::deque<QByteArray>& pieces, qsizetype units
     return {};
 }
 
+// Decodes as QString::fromUtf8 does, except that a byte order mark at the start stays: it is a
+// character brew printed, and a piece may begin anywhere in its output.
+void appendDecoded(QString& text, QByteArrayView utf8)
+{
+    const qsizetype at = text.size();
+    // A byte of UTF-8 never makes more than one UTF-16 unit.
+    text.resize(at + utf8.size());
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* const end = decoder.appendToBuffer(text.data() + at, utf8);
+    text.truncate(end - text.constData());
+}
+
+// As many as the pieces a frame takes from a brew printing as fast as a pipe carries: a couple of
+// mebibytes at most, in reads of a quarter of one.
+constexpr size_t maxSpares = 8;
+
 } // namespace
 
 bool BrewConsoleFeed::put(QByteArrayView utf8)
 {
     if (utf8.isEmpty())
         return false;
+    QByteArray piece;
+    {
+        const std::scoped_lock lock(m_mutex);
+        piece = takeSpare(utf8.size());
+    }
+    piece.reserve(utf8.size()); // a buffer of its own size when no spare had room
+    piece.append(utf8);
     const std::scoped_lock lock(m_mutex);
-    m_pieces.push_back(utf8.toByteArray());
+    m_pieces.push_back(std::move(piece));
     m_bytes += utf8.size();
     // Whole pieces go, so what waits still starts at the start of a character brew printed.
     while (m_bytes - m_pieces.front().size() >= pendingBytes) {
         m_bytes -= m_pieces.front().size();
+        keepSpare(std::move(m_pieces.front()));
         m_pieces.pop_front();
     }
     return !std::exchange(m_requested, true);
 }
 
-// Only the pieces that hold the text taken are joined: what waits may be several times that.
-QString BrewConsoleFeed::take()
+// Every piece ends on a whole character, so decoding them one after another gives the text of
+// them all; only the pieces that hold the text taken are decoded.
+void BrewConsoleFeed::takeInto(QString& text)
 {
     std::deque<QByteArray> pieces;
     {
@@ -53,24 +82,47 @@ QString BrewConsoleFeed::take()
         m_requested = false;
     }
     if (pieces.empty())
-        return {};
+        return;
     const TextStart start = startOfLastUnits(pieces, takenUnits);
-    const QByteArrayView first = QByteArrayView(pieces[start.piece]).sliced(start.offset);
-    if (start.piece + 1 == pieces.size())
-        return QString::fromUtf8(first);
-    qsizetype bytes = first.size();
+    appendDecoded(text, QByteArrayView(pieces[start.piece]).sliced(start.offset));
     for (size_t index = start.piece + 1; index < pieces.size(); ++index)
-        bytes += pieces[index].size();
-    QByteArray utf8;
-    utf8.reserve(bytes);
-    utf8 += first;
-    for (size_t index = start.piece + 1; index < pieces.size(); ++index)
-        utf8 += pieces[index];
-    return QString::fromUtf8(utf8);
+        appendDecoded(text, pieces[index]);
+    const std::scoped_lock lock(m_mutex);
+    for (QByteArray& piece : pieces)
+        keepSpare(std::move(piece));
 }
 
 qsizetype BrewConsoleFeed::waitingBytes() const
 {
     const std::scoped_lock lock(m_mutex);
     return m_bytes;
+}
+
+// The smallest spare that holds the piece, so the larger ones stay for larger pieces.
+QByteArray BrewConsoleFeed::takeSpare(qsizetype bytes)
+{
+    auto fitting = m_spares.end();
+    for (auto spare = m_spares.begin(); spare != m_spares.end(); ++spare) {
+        if (spare->capacity() >= bytes && (fitting == m_spares.end() || spare->capacity() < fitting->capacity()))
+            fitting = spare;
+    }
+    if (fitting == m_spares.end())
+        return {};
+    QByteArray spare = std::move(*fitting);
+    m_spares.erase(fitting);
+    spare.truncate(0); // keeps its memory
+    return spare;
+}
+
+// The largest buffers are kept: pieces vary in size with how much each read found in the pipe, and
+// small spares would leave the large pieces of a flood to new buffers.
+void BrewConsoleFeed::keepSpare(QByteArray&& piece)
+{
+    if (m_spares.size() < maxSpares) {
+        m_spares.push_back(std::move(piece));
+        return;
+    }
+    const auto smallest = std::ranges::min_element(m_spares, {}, &QByteArray::capacity);
+    if (smallest->capacity() < piece.capacity())
+        *smallest = std::move(piece);
 }

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 // Brew's output on its way from the thread that reads the pipe to the console on the interface
 // thread, which takes it at most once a frame.
@@ -30,15 +31,24 @@ public:
     // last such answer, so the caller asks the interface thread to take it: one request waits at a
     // time, however much brew prints.
     bool put(QByteArrayView utf8);
-    // What waits, in order, as text: all of it, or its end from at least takenUnits units back. The
-    // next put asks again.
-    QString take();
+    // Appends what waits, in order, to `text`: all of it, or its end from at least takenUnits units
+    // back. The next put asks again. A caller that takes every frame into the same string writes
+    // into memory it already has rather than into fresh pages.
+    void takeInto(QString& text);
     // Bytes waiting: fewer than pendingBytes plus one piece.
     qsizetype waitingBytes() const;
 
 private:
+    // An emptied spare with room for `bytes`, or a null array when none has it.
+    QByteArray takeSpare(qsizetype bytes);
+    void keepSpare(QByteArray&& piece);
+
     mutable std::mutex m_mutex;
     std::deque<QByteArray> m_pieces;
     qsizetype m_bytes = 0;
     bool m_requested = false;
+    // Buffers of pieces taken or dropped, the few largest kept for the next puts: brew printing
+    // fast puts a piece every few hundred microseconds, and a new buffer's pages would each fault
+    // in anew.
+    std::vector<QByteArray> m_spares;
 };

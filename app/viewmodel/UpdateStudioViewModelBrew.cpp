@@ -227,10 +227,13 @@ void UpdateStudioViewModel::showBrewOutputNextFrame()
 // In place: the console is long and grows a line at a time.
 void UpdateStudioViewModel::appendBrewLog(const QString& text)
 {
-    const QString output = d->brewOutput->take() + text;
+    QString& output = d->brewOutputText;
+    d->brewOutput->takeInto(output);
+    output += text;
     if (output.isEmpty())
         return;
     m_state.brewConsoleLogStart += BrewConsoleLog::append(m_state.brewConsoleLog, output);
+    output.truncate(0);
     markChanged(StudioField::brewConsoleLog);
 }
 

@@ -111,6 +111,9 @@ struct UpdateStudioViewModel::Private {
 
     // Brew's output on its way to the console, which takes it in once a frame.
     std::shared_ptr<BrewConsoleFeed> brewOutput = std::make_shared<BrewConsoleFeed>();
+    // Where a frame's output is decoded, emptied but not freed after each: a flood decodes
+    // hundreds of kilobytes a frame, which fresh pages would make cost several times over.
+    QString brewOutputText;
     QTimer brewOutputFrame;
     quint64 latestBrewSearch = 0;
 

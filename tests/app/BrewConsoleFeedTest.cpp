@@ -13,6 +13,13 @@ QByteArray piece(const QString& line, int number)
     return line.arg(number).repeated(1'500).toUtf8();
 }
 
+QString taken(BrewConsoleFeed& feed)
+{
+    QString text;
+    feed.takeInto(text);
+    return text;
+}
+
 } // namespace
 
 TEST(BrewConsoleFeed, AsksTheInterfaceOnceUntilItTakesTheOutputInOrder)
@@ -21,10 +28,10 @@ TEST(BrewConsoleFeed, AsksTheInterfaceOnceUntilItTakesTheOutputInOrder)
     EXPECT_FALSE(feed.put(QByteArrayView())) << "nothing to show";
     EXPECT_TRUE(feed.put("one\n"));
     EXPECT_FALSE(feed.put("two \xF0\x9F\x8D\xBA\n")) << "a request already waits";
-    EXPECT_EQ(feed.take(), u"one\ntwo 🍺\n"_s);
-    EXPECT_EQ(feed.take(), QString());
+    EXPECT_EQ(taken(feed), u"one\ntwo 🍺\n"_s);
+    EXPECT_EQ(taken(feed), QString());
     EXPECT_TRUE(feed.put("three\n")) << "taken: the next output asks again";
-    EXPECT_EQ(feed.take(), u"three\n"_s);
+    EXPECT_EQ(taken(feed), u"three\n"_s);
 }
 
 // An interface that does not run takes nothing: what waits stays bounded however much brew
@@ -48,7 +55,7 @@ TEST(BrewConsoleFeed, StaysBoundedWhileNothingTakesItAndLosesNothingTheConsoleKe
         }
         ASSERT_GT(everything.size(), 20 * BrewConsoleLog::maxUnits);
 
-        const QString waiting = feed.take();
+        const QString waiting = taken(feed);
         EXPECT_EQ(waiting, everything.right(waiting.size())) << "the newest output, in order";
         EXPECT_GE(waiting.size(), BrewConsoleFeed::takenUnits);
         EXPECT_FALSE(waiting.front().isLowSurrogate()) << "starts where a code point starts";
@@ -70,9 +77,22 @@ TEST(BrewConsoleFeed, TakesTheEndOfAPieceLongerThanTheConsoleKeeps)
     feed.put("==> earlier\n");
     const QString printed = u"Pouring 🍺 é\n"_s.repeated(BrewConsoleFeed::takenUnits / 4);
     feed.put(printed.toUtf8());
-    const QString waiting = feed.take();
+    const QString waiting = taken(feed);
     EXPECT_EQ(waiting, printed.right(waiting.size()));
     EXPECT_GE(waiting.size(), BrewConsoleFeed::takenUnits);
     EXPECT_LT(waiting.size(), printed.size());
     EXPECT_FALSE(waiting.front().isLowSurrogate());
+}
+
+// The console keeps brew's text exactly as printed: a zero-width no-break space that happens to
+// open a read is a character like any other, and what is taken goes after what the text holds.
+TEST(BrewConsoleFeed, AppendsEveryCharacterPrintedToTheTextItIsGiven)
+{
+    BrewConsoleFeed feed;
+    feed.put("\xEF\xBB\xBF"
+             "first\n");
+    feed.put("\xEF\xBB\xBF\xFFsecond \xF0\x9F\x8D\xBA\n");
+    QString text = u"$ brew upgrade\n"_s;
+    feed.takeInto(text);
+    EXPECT_EQ(text, u"$ brew upgrade\n\uFEFFfirst\n\uFEFF\uFFFDsecond 🍺\n"_s);
 }

@@ -301,7 +301,10 @@ void BrewConsoleDrawerView::showLog()
         showWholeLog(state.brewConsoleLog, state.brewConsoleLogStart);
     scrollToEnd();
     viewport->setUpdatesEnabled(true);
-    m_shownLog = state.brewConsoleLog;
+    // A copy of its own: sharing the log would make the next append copy all of it into fresh
+    // memory, on every frame of a flood.
+    m_shownLog.truncate(0);
+    m_shownLog.append(QStringView(state.brewConsoleLog));
     m_shownStart = state.brewConsoleLogStart;
 }
 
