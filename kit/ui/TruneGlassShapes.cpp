@@ -14,9 +14,19 @@ QPainterPath shape(const QRectF& rect, qreal radius)
     return radius < 0 ? TruneGlassShapes::capsule(rect) : TruneGlassShapes::roundedRect(rect, radius);
 }
 
-// Strokes `rect`'s shape so that a line of `width` lies inside the edge: its centre line runs half
-// a width in, on a radius shrunk by the same amount.
-void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
+// The band between the shape and the same shape inset by `width`, filled.
+void fillBandInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
+{
+    QPainterPath band = shape(rect, radius);
+    const QRectF inner = rect.adjusted(width, width, -width, -width);
+    if (!inner.isEmpty())
+        band.addPath(shape(inner, radius < 0 ? radius : std::max<qreal>(0, radius - width)));
+    band.setFillRule(Qt::OddEvenFill);
+    painter.fillPath(band, color);
+}
+
+// A pen of `width` whose centre line runs half a width in, on a radius shrunk by as much.
+void strokeHalfAWidthIn(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
 {
     const qreal inset = width / 2;
     painter.save();
@@ -25,6 +35,20 @@ void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QCo
     painter.drawPath(
         shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : std::max<qreal>(0, radius - inset)));
     painter.restore();
+}
+
+// Paints a line of `width` that lies inside the edge of `rect`'s shape. A pen a pixel wide or
+// thinner goes down a pixel at a time, slowest along the widget's edge where it is clipped: a wide
+// panel's outline costs several times as much stroked as filled as a band, and the band also keeps
+// all of its ink inside the edge. For a button or a badge the band's setup costs more than its few
+// pixels save, so those are stroked.
+void strokeInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
+{
+    constexpr qreal filledFromWidthPlusHeight = 300;
+    if (rect.width() + rect.height() >= filledFromWidthPlusHeight)
+        fillBandInside(painter, rect, radius, color, width);
+    else
+        strokeHalfAWidthIn(painter, rect, radius, color, width);
 }
 
 } // namespace
