@@ -166,11 +166,14 @@ TEST_F(SuiteTwoProcessTest, DockHoverNoticesReachTheOtherProcess)
     std::vector<std::optional<QString>> heard;
     const auto observation
         = telemetry.observeStilloDockHover([&](const std::optional<QString>& target) { heard.push_back(target); });
+    // Each poster is a connection of its own, and the bus keeps no order between connections: each
+    // notice is heard before the next poster starts.
     for (const QString& target : {u"mini"_s, u"none"_s, u"studio"_s, u"elsewhere"_s}) {
+        const size_t heardBefore = heard.size();
         SuitePeer poster({u"hover"_s, target});
         ASSERT_TRUE(poster.process().waitForFinished(10000));
+        ASSERT_TRUE(waitUntil([&] { return heard.size() == heardBefore + 1; })) << target.toStdString();
     }
-    ASSERT_TRUE(waitUntil([&] { return heard.size() == 4; }));
     EXPECT_EQ(heard, (std::vector<std::optional<QString>>{u"mini"_s, std::nullopt, u"studio"_s, std::nullopt}));
 
     SuitePeer dovel({u"serve"_s, u"Dovel"_s});
