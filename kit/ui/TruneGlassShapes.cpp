@@ -14,26 +14,29 @@ QPainterPath shape(const QRectF& rect, qreal radius)
     return radius < 0 ? TruneGlassShapes::capsule(rect) : TruneGlassShapes::roundedRect(rect, radius);
 }
 
+// The shape of `rect` moved in by `by` on every side, its radius shrunk by as much.
+QPainterPath insetShape(const QRectF& rect, qreal radius, qreal by)
+{
+    return shape(rect.adjusted(by, by, -by, -by), radius < 0 ? radius : std::max<qreal>(0, radius - by));
+}
+
 // The band between the shape and the same shape inset by `width`, filled.
 void fillBandInside(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
 {
     QPainterPath band = shape(rect, radius);
-    const QRectF inner = rect.adjusted(width, width, -width, -width);
-    if (!inner.isEmpty())
-        band.addPath(shape(inner, radius < 0 ? radius : std::max<qreal>(0, radius - width)));
+    if (!rect.adjusted(width, width, -width, -width).isEmpty())
+        band.addPath(insetShape(rect, radius, width));
     band.setFillRule(Qt::OddEvenFill);
     painter.fillPath(band, color);
 }
 
-// A pen of `width` whose centre line runs half a width in, on a radius shrunk by as much.
+// A pen of `width` whose centre line runs half a width in.
 void strokeHalfAWidthIn(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal width)
 {
-    const qreal inset = width / 2;
     painter.save();
     painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(
-        shape(rect.adjusted(inset, inset, -inset, -inset), radius < 0 ? radius : std::max<qreal>(0, radius - inset)));
+    painter.drawPath(insetShape(rect, radius, width / 2));
     painter.restore();
 }
 
