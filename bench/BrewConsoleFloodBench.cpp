@@ -4,17 +4,20 @@
 // anchor is the same output read by `cat` through a pipe, from a stand-in brew that is only
 // `exec cat FILE`; the program's stand-in does the same for the upgrade (and answers the refresh's
 // two queries from files). Anchor and window take turns run by run, in both orders, and each
-// side's figure is the median of its runs. A plain program.
+// side's figure is the median of its runs. Then as many turns again time the same line from
+// outside the program, as the X server's screen shows it. A plain program.
 //
 //   bench_console_flood [--megabytes N] [--runs N]
 //
-// Goals: the window within 1.5x the anchor; a 5 ms precise timer on the interface thread never
-// more than 50 ms late while brew prints; the process's peak resident memory at most 8 MiB over
-// its level when the upgrade starts. Each goal prints as `goal <name> <measured> <limit> met|short`.
+// Goals: the window within 1.5x the anchor, painted and also seen on the screen; a 5 ms precise
+// timer on the interface thread never more than 50 ms late while brew prints; the process's peak
+// resident memory at most 8 MiB over its level when the upgrade starts. Each goal prints as
+// `goal <name> <measured> <limit> met|short`.
 #include "app/TruneUpdateApp.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "bench/BenchSupport.h"
 #include "bench/EventWait.h"
+#include "bench/WindowProbe.h"
 #include "kit/ui/TruneApplicationStyle.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/support/PrivateXServer.h"
@@ -28,13 +31,18 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -166,8 +174,23 @@ std::optional<double> catThroughPipe(const QString& anchor)
     return elapsed;
 }
 
+// The block of the console's log that holds brew's last line, when it is one of the last few, that
+// is, in view, as the console follows its end; an invalid block otherwise.
+QTextBlock lastLineBlock(const QWidget& window)
+{
+    const auto* log = window.findChild<QPlainTextEdit*>(u"brewConsoleLog"_s);
+    if (!log || !log->isVisible())
+        return {};
+    QTextBlock block = log->document()->lastBlock();
+    for (int back = 0; back < 6 && block.isValid(); ++back, block = block.previous()) {
+        if (block.text() == QLatin1String(lastLine))
+            return block;
+    }
+    return {};
+}
+
 // Watches the window's frames: after each has been painted and flushed, whether the console's
-// log view holds brew's last line near its end, that is, in view, as the console follows its end.
+// log view holds brew's last line in view.
 class LastLineWatch final : public QObject {
 public:
     explicit LastLineWatch(QWidget& window)
@@ -191,35 +214,130 @@ protected:
         m_delivering = true;
         QCoreApplication::sendEvent(watched, event);
         m_delivering = false;
-        if (!m_paintedAt && showsLastLine())
+        if (!m_paintedAt && lastLineBlock(m_window).isValid())
             m_paintedAt = m_clock->nsecsElapsed();
         return true;
     }
 
 private:
-    bool showsLastLine() const
-    {
-        const auto* log = m_window.findChild<QPlainTextEdit*>(u"brewConsoleLog"_s);
-        if (!log || !log->isVisible())
-            return false;
-        QTextBlock block = log->document()->lastBlock();
-        for (int back = 0; back < 6 && block.isValid(); ++back, block = block.previous()) {
-            if (block.text() == QLatin1String(lastLine))
-                return true;
-        }
-        return false;
-    }
-
     QWidget& m_window;
     const QElapsedTimer* m_clock = nullptr;
     std::optional<qint64> m_paintedAt;
     bool m_delivering = false;
 };
 
+// What of the console's log the screen is looked at for: its left part, wide enough for brew's last
+// line and narrow enough to be fetched from the X server every millisecond.
+std::optional<WindowProbe::Area> logArea(const QWidget& window)
+{
+    const auto* log = window.findChild<QPlainTextEdit*>(u"brewConsoleLog"_s);
+    if (!log || !log->isVisible())
+        return std::nullopt;
+    const QWidget& viewport = *log->viewport();
+    const QPoint origin = viewport.mapTo(&window, QPoint());
+    const qreal ratio = window.devicePixelRatioF();
+    const auto pixels = [ratio](int length) { return qRound(length * ratio); };
+    return WindowProbe::Area{.x = pixels(origin.x()),
+        .y = pixels(origin.y()),
+        .width = pixels(std::min(viewport.width(), 280)),
+        .height = pixels(viewport.height())};
+}
+
+// The rows of `log` (the log's area) that show brew's last line, as the screen shows them now.
+std::optional<WindowProbe::Frame> lastLineOnScreen(
+    const QWidget& window, const WindowProbe& probe, WindowProbe::Window windowId, WindowProbe::Area log)
+{
+    const QTextBlock block = lastLineBlock(window);
+    if (!block.isValid())
+        return std::nullopt;
+    const QRect line = window.findChild<QPlainTextEdit*>(u"brewConsoleLog"_s)->cursorRect(QTextCursor(block));
+    const qreal ratio = window.devicePixelRatioF();
+    return probe.capture(windowId,
+        {.x = log.x,
+            .y = log.y + qRound(line.top() * ratio),
+            .width = log.width,
+            .height = qRound(line.height() * ratio)});
+}
+
+// Brew's last line seen from outside the program, on the screen: a thread with a connection of its
+// own to the X server fetches the console's log area about every millisecond while it looks, and
+// notes when the rows that show that line first appear in it.
+class LastLineSighting final {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    LastLineSighting(const QString& display, WindowProbe::Window window, WindowProbe::Area log, WindowProbe::Frame rows)
+        : m_display(display)
+        , m_window(window)
+        , m_log(log)
+        , m_rows(std::move(rows))
+        , m_looker([this](const std::stop_token& stop) { look(stop); })
+    {
+    }
+
+    // Looks from now on, timing from `since`.
+    void lookFrom(Clock::time_point since)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_since = since;
+            m_seenAfterMs.reset();
+            m_looking = true;
+        }
+        m_wake.notify_all();
+    }
+
+    // Milliseconds from `since` until the line was seen, once it was.
+    std::optional<double> seenAfterMs() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seenAfterMs;
+    }
+
+    void stopLooking()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_looking = false;
+    }
+
+private:
+    void look(const std::stop_token& stop)
+    {
+        const WindowProbe probe(m_display);
+        std::unique_lock lock(m_mutex);
+        while (m_wake.wait(lock, stop, [this] { return m_looking; })) {
+            lock.unlock();
+            const std::optional<WindowProbe::Frame> shown = probe.capture(m_window, m_log);
+            const Clock::time_point seenBy = Clock::now();
+            const bool seen = shown && shown->containsRows(m_rows);
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lock.lock();
+            if (seen && m_looking) {
+                m_seenAfterMs = std::chrono::duration<double, std::milli>(seenBy - m_since).count();
+                m_looking = false;
+            }
+        }
+    }
+
+    const QString m_display;
+    const WindowProbe::Window m_window;
+    const WindowProbe::Area m_log;
+    const WindowProbe::Frame m_rows;
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    Clock::time_point m_since;
+    std::optional<double> m_seenAfterMs;
+    bool m_looking = false;
+    std::jthread m_looker;
+};
+
 struct FloodRun {
     double milliseconds = 0;
     double worstLatenessMilliseconds = 0;
     double addedMebibytes = 0;
+    // Until the line was seen on the screen, when it was looked for there.
+    std::optional<double> seenMilliseconds;
 };
 
 // The command and the refresh that follows it have ended, and the console is empty again.
@@ -234,7 +352,8 @@ void comeToRest(UpdateStudioViewModel& model)
         QCoreApplication::processEvents();
 }
 
-std::optional<FloodRun> upgradeInTheWindow(TruneUpdateApp& app, LastLineWatch& watch)
+// With `sighting`, also looks for brew's last line on the screen from outside.
+std::optional<FloodRun> upgradeInTheWindow(TruneUpdateApp& app, LastLineWatch& watch, LastLineSighting* sighting)
 {
     UpdateStudioViewModel& model = app.viewModel();
     const auto& items = model.state().homebrewItems;
@@ -256,6 +375,8 @@ std::optional<FloodRun> upgradeInTheWindow(TruneUpdateApp& app, LastLineWatch& w
         worstLateness = std::max(worstLateness, now - lastTick - 5'000'000);
         lastTick = now;
     });
+    if (sighting)
+        sighting->lookFrom(LastLineSighting::Clock::now());
     clock.start();
     watch.start(clock);
     ticker.start();
@@ -268,9 +389,63 @@ std::optional<FloodRun> upgradeInTheWindow(TruneUpdateApp& app, LastLineWatch& w
     ticker.stop();
     if (!watch.paintedAt())
         return std::nullopt;
-    return FloodRun{.milliseconds = static_cast<double>(*watch.paintedAt()) / 1e6,
+    FloodRun run{.milliseconds = static_cast<double>(*watch.paintedAt()) / 1e6,
         .worstLatenessMilliseconds = static_cast<double>(worstLateness) / 1e6,
-        .addedMebibytes = residentMebibytes("VmHWM:") - before};
+        .addedMebibytes = residentMebibytes("VmHWM:") - before,
+        .seenMilliseconds = std::nullopt};
+    if (sighting) {
+        // A frame painted and flushed still has to reach the X server and be put on the screen.
+        waitForEvents([&] { return sighting->seenAfterMs().has_value(); }, 5'000, 1);
+        sighting->stopLooking();
+        run.seenMilliseconds = sighting->seenAfterMs();
+    }
+    return run;
+}
+
+// Runs of cat and of the window, taking turns in both orders.
+struct Turns {
+    std::vector<double> cat;
+    std::vector<FloodRun> window;
+};
+
+// `runs` turns; with `sighting`, the window's runs also look for brew's last line on the screen.
+// None, once the reason is printed, when a run fails.
+std::optional<Turns> takeTurns(
+    TruneUpdateApp& app, LastLineWatch& watch, const QString& anchor, int runs, LastLineSighting* sighting = nullptr)
+{
+    Turns turns;
+    for (int run = 0; run < runs; ++run) {
+        comeToRest(app.viewModel());
+        std::optional<double> cat;
+        std::optional<FloodRun> ours;
+        if (run % 2 == 0) {
+            cat = catThroughPipe(anchor);
+            comeToRest(app.viewModel());
+            ours = upgradeInTheWindow(app, watch, sighting);
+        } else {
+            ours = upgradeInTheWindow(app, watch, sighting);
+            comeToRest(app.viewModel());
+            cat = catThroughPipe(anchor);
+        }
+        const char* failure = !cat                ? "cat through a pipe failed"
+            : !ours                               ? "the window never painted brew's last line"
+            : sighting && !ours->seenMilliseconds ? "brew's last line never showed on the screen"
+                                                  : nullptr;
+        if (failure) {
+            std::fprintf(stderr, "%s\n", failure);
+            return std::nullopt;
+        }
+        turns.cat.push_back(*cat);
+        turns.window.push_back(*ours);
+    }
+    return turns;
+}
+
+double medianOf(const std::vector<FloodRun>& runs, const std::function<double(const FloodRun&)>& figure)
+{
+    std::vector<double> figures;
+    std::ranges::transform(runs, std::back_inserter(figures), figure);
+    return median(figures);
 }
 
 void useDisplay(const std::string& display)
@@ -327,48 +502,59 @@ int main(int argc, char** argv)
         return 1;
     }
     LastLineWatch watch(app.studioWindow());
+    QWidget& window = app.studioWindow();
 
-    std::vector<double> anchorTimes;
-    std::vector<double> ourTimes;
-    double worstLateness = 0;
-    double mostAdded = 0;
-    // The first round opens the console and warms both sides; it is not counted.
-    for (int run = -1; run < options.runs; ++run) {
-        comeToRest(app.viewModel());
-        std::optional<double> cat;
-        std::optional<FloodRun> ours;
-        if (run % 2 == 0) {
-            cat = catThroughPipe(standIns.anchor);
-            comeToRest(app.viewModel());
-            ours = upgradeInTheWindow(app, watch);
-        } else {
-            ours = upgradeInTheWindow(app, watch);
-            comeToRest(app.viewModel());
-            cat = catThroughPipe(standIns.anchor);
-        }
-        if (!cat || !ours) {
-            std::fprintf(
-                stderr, "%s\n", cat ? "the window never painted brew's last line" : "cat through a pipe failed");
-            return 1;
-        }
-        if (run < 0)
-            continue;
-        anchorTimes.push_back(*cat);
-        ourTimes.push_back(ours->milliseconds);
-        worstLateness = std::max(worstLateness, ours->worstLatenessMilliseconds);
-        mostAdded = std::max(mostAdded, ours->addedMebibytes);
-        std::printf("  run %d: cat %.1f ms, window %.1f ms, late %.1f ms, +%.1f MiB\n", run + 1, *cat,
-            ours->milliseconds, ours->worstLatenessMilliseconds, ours->addedMebibytes);
+    // The first turn opens the console and warms both sides; it is not counted. It ends with the
+    // window's run, whose last line is then taken from the screen as the sighting's reference.
+    if (!takeTurns(app, watch, standIns.anchor, 1))
+        return 1;
+    waitForEvents([&] { return !app.viewModel().state().isBrewCommandRunning; });
+    handleEventsFor(300);
+    const QString display = QString::fromStdString(server.display());
+    const auto windowId = static_cast<WindowProbe::Window>(window.winId());
+    const std::optional<WindowProbe::Area> log = logArea(window);
+    std::optional<WindowProbe::Frame> lastLineRows;
+    if (log)
+        lastLineRows = lastLineOnScreen(window, WindowProbe(display), windowId, *log);
+    if (!lastLineRows) {
+        std::fprintf(stderr, "brew's last line could not be taken from the screen\n");
+        return 1;
     }
 
-    const double anchor = median(anchorTimes);
-    const double ours = median(ourTimes);
+    const std::optional<Turns> measured = takeTurns(app, watch, standIns.anchor, options.runs);
+    if (!measured)
+        return 1;
+    for (std::size_t run = 0; run < measured->cat.size(); ++run) {
+        const FloodRun& ours = measured->window[run];
+        std::printf("  run %zu: cat %.1f ms, window %.1f ms, late %.1f ms, +%.1f MiB\n", run + 1, measured->cat[run],
+            ours.milliseconds, ours.worstLatenessMilliseconds, ours.addedMebibytes);
+    }
+    // Looking at the screen takes a core and the X server's time, so it has turns of its own.
+    LastLineSighting sighting(display, windowId, *log, *lastLineRows);
+    const std::optional<Turns> seen = takeTurns(app, watch, standIns.anchor, options.runs, &sighting);
+    if (!seen)
+        return 1;
+    for (std::size_t run = 0; run < seen->cat.size(); ++run) {
+        const FloodRun& ours = seen->window[run];
+        std::printf("  seen run %zu: cat %.1f ms, window %.1f ms, on the screen %.1f ms\n", run + 1, seen->cat[run],
+            ours.milliseconds, *ours.seenMilliseconds);
+    }
+
+    const double anchor = median(measured->cat);
+    const double ours = medianOf(measured->window, &FloodRun::milliseconds);
+    const double seenAnchor = median(seen->cat);
+    const double onScreen = medianOf(seen->window, [](const FloodRun& run) { return *run.seenMilliseconds; });
     std::printf("%d MB of brew output during an upgrade in the studio window, %d runs each, taking turns\n",
         options.megabytes, options.runs);
     std::printf("anchor cat through a pipe %.1f ms, ours until brew's last line is painted %.1f ms\n", anchor, ours);
+    std::printf("seen from outside: cat %.1f ms, brew's last line on the X server's screen %.1f ms "
+                "(painted in %.1f ms in the same runs)\n",
+        seenAnchor, onScreen, medianOf(seen->window, &FloodRun::milliseconds));
+    const auto worst = [&](double FloodRun::*figure) { return std::ranges::max(measured->window, {}, figure).*figure; };
     printGoal("ratio", ours / anchor, 1.5);
-    printGoal("late_ms", worstLateness, 50);
-    printGoal("peak_added_mib", mostAdded, 8);
+    printGoal("late_ms", worst(&FloodRun::worstLatenessMilliseconds), 50);
+    printGoal("peak_added_mib", worst(&FloodRun::addedMebibytes), 8);
+    printGoal("ratio_seen_on_screen", onScreen / seenAnchor, 1.5);
     std::printf("ratio %.2f\n", ours / anchor);
     return 0;
 }

@@ -92,26 +92,55 @@ bool WindowProbe::Frame::isPainted() const
         && std::ranges::any_of(pixels, [this](std::uint32_t pixel) { return pixel != pixels.front(); });
 }
 
-std::optional<WindowProbe::Frame> WindowProbe::capture(Window window) const
+bool WindowProbe::Frame::containsRows(const Frame& rows) const
+{
+    if (rows.width != width || rows.height > height || rows.pixels.empty())
+        return false;
+    const auto rowAt
+        = [](const Frame& frame, int row) { return frame.pixels.begin() + std::ptrdiff_t(row) * frame.width; };
+    for (int top = 0; top + rows.height <= height; ++top) {
+        if (std::equal(rowAt(rows, 0), rowAt(rows, rows.height), rowAt(*this, top)))
+            return true;
+    }
+    return false;
+}
+
+bool WindowProbe::isViewable(Window window) const
 {
     const auto attributes = owned(
         xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr));
-    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-        return std::nullopt;
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<WindowProbe::Area> WindowProbe::geometryOf(Window window) const
+{
     const auto geometry = owned(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     if (!geometry || (geometry->depth != 24 && geometry->depth != 32))
         return std::nullopt;
+    return Area{.width = geometry->width, .height = geometry->height};
+}
+
+std::optional<WindowProbe::Frame> WindowProbe::capture(Window window) const
+{
+    if (!isViewable(window))
+        return std::nullopt;
+    const std::optional<Area> whole = geometryOf(window);
+    return whole ? capture(window, *whole) : std::nullopt;
+}
+
+std::optional<WindowProbe::Frame> WindowProbe::capture(Window window, Area area) const
+{
     xcb_generic_error_t* error = nullptr;
     const auto image = owned(xcb_get_image_reply(m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height,
-            ~std::uint32_t(0)),
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(area.x), std::int16_t(area.y),
+            std::uint16_t(area.width), std::uint16_t(area.height), ~std::uint32_t(0)),
         &error));
     std::free(error);
     // A ZPixmap of depth 24 or 32 holds 32-bit pixels; the padding or alpha byte is left out.
-    const int count = geometry->width * geometry->height;
-    if (!image || xcb_get_image_data_length(image.get()) < count * 4)
+    const int count = area.width * area.height;
+    if (!image || count <= 0 || xcb_get_image_data_length(image.get()) < count * 4)
         return std::nullopt;
-    Frame frame{.width = geometry->width, .height = geometry->height, .pixels = std::vector<std::uint32_t>(count)};
+    Frame frame{.width = area.width, .height = area.height, .pixels = std::vector<std::uint32_t>(count)};
     std::memcpy(frame.pixels.data(), xcb_get_image_data(image.get()), std::size_t(count) * 4);
     for (std::uint32_t& pixel : frame.pixels)
         pixel &= 0x00FFFFFF;

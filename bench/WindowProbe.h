@@ -34,15 +34,29 @@ public:
         bool operator==(const Frame&) const = default;
         // Its pixels are not all of one colour: something was painted.
         bool isPainted() const;
+        // Some run of its rows is `rows`, which is as wide as it.
+        bool containsRows(const Frame& rows) const;
+    };
+
+    // A rectangle of a window, in its pixels.
+    struct Area {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
     };
 
     // None while the window is not mapped (or gone).
     std::optional<Frame> capture(Window window) const;
+    // Only `area` of the window; none also when the area does not lie within it.
+    std::optional<Frame> capture(Window window, Area area) const;
 
 private:
     std::optional<Window> findBelow(Window parent, const QString& title) const;
     QString titleOf(Window window) const;
     std::uint32_t atom(const char* name) const;
+    bool isViewable(Window window) const;
+    std::optional<Area> geometryOf(Window window) const;
 
     xcb_connection_t* m_connection = nullptr;
     Window m_root = 0;
