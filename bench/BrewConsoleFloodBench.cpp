@@ -3,9 +3,10 @@
 // start until the window's frame that paints brew's last line has been drawn and flushed. The
 // anchor is the same output read by `cat` through a pipe, from a stand-in brew that is only
 // `exec cat FILE`; the program's stand-in does the same for the upgrade (and answers the refresh's
-// two queries from files). Anchor and window take turns run by run, in both orders, and each
-// side's figure is the median of its runs. Then as many turns again time the same line from
-// outside the program, as the X server's screen shows it. A plain program.
+// two queries from files). Each round has a turn of cat, one of the window, and one of the window
+// while a thread of the bench looks at the X server's screen for brew's last line: the same figure
+// from outside the program. Their order rotates round by round, and each figure is the median of
+// its turns. A plain program.
 //
 //   bench_console_flood [--megabytes N] [--runs N]
 //
@@ -56,7 +57,7 @@ namespace {
 
 struct Options {
     int megabytes = 50;
-    int runs = 5;
+    int runs = 9;
 };
 
 // Brew's last line: the frame that paints it ends a run.
@@ -226,8 +227,12 @@ private:
     bool m_delivering = false;
 };
 
+// How often the screen is looked at: looking every millisecond slowed the very window being timed
+// by more than it shortened the wait to see the line.
+constexpr auto lookInterval = std::chrono::milliseconds(2);
+
 // What of the console's log the screen is looked at for: its left part, wide enough for brew's last
-// line and narrow enough to be fetched from the X server every millisecond.
+// line and narrow enough to be fetched from the X server at each look.
 std::optional<WindowProbe::Area> logArea(const QWidget& window)
 {
     const auto* log = window.findChild<QPlainTextEdit*>(u"brewConsoleLog"_s);
@@ -260,7 +265,7 @@ std::optional<WindowProbe::Frame> lastLineOnScreen(
 }
 
 // Brew's last line seen from outside the program, on the screen: a thread with a connection of its
-// own to the X server fetches the console's log area about every millisecond while it looks, and
+// own to the X server fetches the console's log area at every look interval while it looks, and
 // notes when the rows that show that line first appear in it.
 class LastLineSighting final {
 public:
@@ -311,7 +316,7 @@ private:
             const Clock::time_point seenBy = Clock::now();
             const bool seen = shown && shown->containsRows(m_rows);
             if (!seen)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(lookInterval);
             lock.lock();
             if (seen && m_looking) {
                 m_seenAfterMs = std::chrono::duration<double, std::milli>(seenBy - m_since).count();
@@ -402,41 +407,47 @@ std::optional<FloodRun> upgradeInTheWindow(TruneUpdateApp& app, LastLineWatch& w
     return run;
 }
 
-// Runs of cat and of the window, taking turns in both orders.
+// Runs of cat, of the window, and of the window while its screen is looked at.
 struct Turns {
     std::vector<double> cat;
     std::vector<FloodRun> window;
+    std::vector<FloodRun> seen;
 };
 
-// `runs` turns; with `sighting`, the window's runs also look for brew's last line on the screen.
-// None, once the reason is printed, when a run fails.
+// `runs` rounds of a turn each: cat, the window, and with `sighting` the window while brew's last
+// line is looked for on the screen. Looking costs a core and the X server's time, so it has turns
+// of its own. The order rotates round by round, so that no side always comes first or last. None,
+// once the reason is printed, when a run fails.
 std::optional<Turns> takeTurns(
     TruneUpdateApp& app, LastLineWatch& watch, const QString& anchor, int runs, LastLineSighting* sighting = nullptr)
 {
+    enum class Side { cat, window, seen };
+    const Side sides[] = {Side::cat, Side::window, Side::seen};
     Turns turns;
     for (int run = 0; run < runs; ++run) {
-        comeToRest(app.viewModel());
-        std::optional<double> cat;
-        std::optional<FloodRun> ours;
-        if (run % 2 == 0) {
-            cat = catThroughPipe(anchor);
+        for (int turn = 0; turn < 3; ++turn) {
+            const Side side = sides[(run + turn) % 3];
+            if (side == Side::seen && !sighting)
+                continue;
             comeToRest(app.viewModel());
-            ours = upgradeInTheWindow(app, watch, sighting);
-        } else {
-            ours = upgradeInTheWindow(app, watch, sighting);
-            comeToRest(app.viewModel());
-            cat = catThroughPipe(anchor);
+            const char* failure = nullptr;
+            if (side == Side::cat) {
+                const std::optional<double> cat = catThroughPipe(anchor);
+                failure = cat ? nullptr : "cat through a pipe failed";
+                turns.cat.push_back(cat.value_or(0));
+            } else {
+                const std::optional<FloodRun> ours
+                    = upgradeInTheWindow(app, watch, side == Side::seen ? sighting : nullptr);
+                failure = !ours                                     ? "the window never painted brew's last line"
+                    : side == Side::seen && !ours->seenMilliseconds ? "brew's last line never showed on the screen"
+                                                                    : nullptr;
+                (side == Side::seen ? turns.seen : turns.window).push_back(ours.value_or(FloodRun{}));
+            }
+            if (failure) {
+                std::fprintf(stderr, "%s\n", failure);
+                return std::nullopt;
+            }
         }
-        const char* failure = !cat                ? "cat through a pipe failed"
-            : !ours                               ? "the window never painted brew's last line"
-            : sighting && !ours->seenMilliseconds ? "brew's last line never showed on the screen"
-                                                  : nullptr;
-        if (failure) {
-            std::fprintf(stderr, "%s\n", failure);
-            return std::nullopt;
-        }
-        turns.cat.push_back(*cat);
-        turns.window.push_back(*ours);
     }
     return turns;
 }
@@ -504,7 +515,7 @@ int main(int argc, char** argv)
     LastLineWatch watch(app.studioWindow());
     QWidget& window = app.studioWindow();
 
-    // The first turn opens the console and warms both sides; it is not counted. It ends with the
+    // The first round opens the console and warms both sides; it is not counted. It ends with the
     // window's run, whose last line is then taken from the screen as the sighting's reference.
     if (!takeTurns(app, watch, standIns.anchor, 1))
         return 1;
@@ -521,40 +532,33 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::optional<Turns> measured = takeTurns(app, watch, standIns.anchor, options.runs);
+    LastLineSighting sighting(display, windowId, *log, *lastLineRows);
+    const std::optional<Turns> measured = takeTurns(app, watch, standIns.anchor, options.runs, &sighting);
     if (!measured)
         return 1;
     for (std::size_t run = 0; run < measured->cat.size(); ++run) {
         const FloodRun& ours = measured->window[run];
-        std::printf("  run %zu: cat %.1f ms, window %.1f ms, late %.1f ms, +%.1f MiB\n", run + 1, measured->cat[run],
-            ours.milliseconds, ours.worstLatenessMilliseconds, ours.addedMebibytes);
-    }
-    // Looking at the screen takes a core and the X server's time, so it has turns of its own.
-    LastLineSighting sighting(display, windowId, *log, *lastLineRows);
-    const std::optional<Turns> seen = takeTurns(app, watch, standIns.anchor, options.runs, &sighting);
-    if (!seen)
-        return 1;
-    for (std::size_t run = 0; run < seen->cat.size(); ++run) {
-        const FloodRun& ours = seen->window[run];
-        std::printf("  seen run %zu: cat %.1f ms, window %.1f ms, on the screen %.1f ms\n", run + 1, seen->cat[run],
-            ours.milliseconds, *ours.seenMilliseconds);
+        const FloodRun& seen = measured->seen[run];
+        std::printf("  run %zu: cat %.1f ms, window %.1f ms, late %.1f ms, +%.1f MiB; looked at: window %.1f ms, on "
+                    "the screen %.1f ms\n",
+            run + 1, measured->cat[run], ours.milliseconds, ours.worstLatenessMilliseconds, ours.addedMebibytes,
+            seen.milliseconds, *seen.seenMilliseconds);
     }
 
     const double anchor = median(measured->cat);
     const double ours = medianOf(measured->window, &FloodRun::milliseconds);
-    const double seenAnchor = median(seen->cat);
-    const double onScreen = medianOf(seen->window, [](const FloodRun& run) { return *run.seenMilliseconds; });
+    const double onScreen = medianOf(measured->seen, [](const FloodRun& run) { return *run.seenMilliseconds; });
     std::printf("%d MB of brew output during an upgrade in the studio window, %d runs each, taking turns\n",
         options.megabytes, options.runs);
     std::printf("anchor cat through a pipe %.1f ms, ours until brew's last line is painted %.1f ms\n", anchor, ours);
-    std::printf("seen from outside: cat %.1f ms, brew's last line on the X server's screen %.1f ms "
-                "(painted in %.1f ms in the same runs)\n",
-        seenAnchor, onScreen, medianOf(seen->window, &FloodRun::milliseconds));
+    std::printf("seen from outside: brew's last line on the X server's screen %.1f ms (painted in %.1f ms in the "
+                "same runs)\n",
+        onScreen, medianOf(measured->seen, &FloodRun::milliseconds));
     const auto worst = [&](double FloodRun::*figure) { return std::ranges::max(measured->window, {}, figure).*figure; };
     printGoal("ratio", ours / anchor, 1.5);
     printGoal("late_ms", worst(&FloodRun::worstLatenessMilliseconds), 50);
     printGoal("peak_added_mib", worst(&FloodRun::addedMebibytes), 8);
-    printGoal("ratio_seen_on_screen", onScreen / seenAnchor, 1.5);
+    printGoal("ratio_seen_on_screen", onScreen / anchor, 1.5);
     std::printf("ratio %.2f\n", ours / anchor);
     return 0;
 }
