@@ -423,6 +423,10 @@ std::optional<Turns> takeTurns(
 {
     enum class Side { cat, window, seen };
     const Side sides[] = {Side::cat, Side::window, Side::seen};
+    const auto failed = [](const char* why) {
+        std::fprintf(stderr, "%s\n", why);
+        return std::optional<Turns>();
+    };
     Turns turns;
     for (int run = 0; run < runs; ++run) {
         for (int turn = 0; turn < 3; ++turn) {
@@ -430,23 +434,20 @@ std::optional<Turns> takeTurns(
             if (side == Side::seen && !sighting)
                 continue;
             comeToRest(app.viewModel());
-            const char* failure = nullptr;
             if (side == Side::cat) {
                 const std::optional<double> cat = catThroughPipe(anchor);
-                failure = cat ? nullptr : "cat through a pipe failed";
-                turns.cat.push_back(cat.value_or(0));
-            } else {
-                const std::optional<FloodRun> ours
-                    = upgradeInTheWindow(app, watch, side == Side::seen ? sighting : nullptr);
-                failure = !ours                                     ? "the window never painted brew's last line"
-                    : side == Side::seen && !ours->seenMilliseconds ? "brew's last line never showed on the screen"
-                                                                    : nullptr;
-                (side == Side::seen ? turns.seen : turns.window).push_back(ours.value_or(FloodRun{}));
+                if (!cat)
+                    return failed("cat through a pipe failed");
+                turns.cat.push_back(*cat);
+                continue;
             }
-            if (failure) {
-                std::fprintf(stderr, "%s\n", failure);
-                return std::nullopt;
-            }
+            const std::optional<FloodRun> ours
+                = upgradeInTheWindow(app, watch, side == Side::seen ? sighting : nullptr);
+            if (!ours)
+                return failed("the window never painted brew's last line");
+            if (side == Side::seen && !ours->seenMilliseconds)
+                return failed("brew's last line never showed on the screen");
+            (side == Side::seen ? turns.seen : turns.window).push_back(*ours);
         }
     }
     return turns;
