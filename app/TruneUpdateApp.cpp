@@ -148,6 +148,14 @@ void TruneUpdateApp::start()
     if (std::exchange(m_started, true))
         return;
     m_viewModel->startFirstWork();
+    // Looking for the tray takes round trips to the display server, which would hold the window's
+    // first frame back: the tray item comes up once that frame is out.
+    if (m_studioWindowPainted)
+        setUpMenuBarExtra();
+}
+
+void TruneUpdateApp::setUpMenuBarExtra()
+{
     if (QSystemTrayIcon::isSystemTrayAvailable())
         buildMenuBarExtra();
     // The tray keeps the program reachable once the window is closed; without one, closing the
@@ -234,7 +242,14 @@ void TruneUpdateApp::openStudio()
     }
     if (window.isMinimized())
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    const bool wasShown = window.isVisible();
     window.show();
+    // A window shown just now is mapped above the others already; raising it as well only has the
+    // display server restack it and report that, a round trip ahead of the window's first frame.
+    if (!wasShown) {
+        window.activateWindow();
+        return;
+    }
     window.raise();
     window.activateWindow();
     TruneAppActivationDelegate::bringStudioWindowToFront();
@@ -244,5 +259,9 @@ bool TruneUpdateApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_studioWindow.get() && event->type() == QEvent::Show)
         bindStudioWindowOpener();
+    // Queued, so the frame being painted goes out first.
+    if (watched == m_studioWindow.get() && event->type() == QEvent::Paint && !std::exchange(m_studioWindowPainted, true)
+        && m_started)
+        QMetaObject::invokeMethod(this, &TruneUpdateApp::setUpMenuBarExtra, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

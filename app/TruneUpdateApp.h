@@ -56,7 +56,8 @@ public:
     // None when the desktop has no tray.
     MenuBarExtra* menuBarExtra() const { return m_menuBarExtra.get(); }
 
-    // Begins the view model's first work and puts the tray item up; once only.
+    // Begins the view model's first work, and puts the tray item up once the studio window has
+    // shown its first frame; once only.
     void start();
     // Shows the studio window (centred the first time) and brings it to the front.
     void openStudio();
@@ -72,6 +73,7 @@ protected:
 private:
     void buildStudioWindow();
     void buildMenuBar();
+    void setUpMenuBarExtra();
     void buildMenuBarExtra();
 
     // Declared first: the windows and menus below use it until they are gone.
@@ -83,4 +85,5 @@ private:
     std::unique_ptr<MenuBarExtra> m_menuBarExtra;
     bool m_started = false;
     bool m_placed = false;
+    bool m_studioWindowPainted = false;
 };

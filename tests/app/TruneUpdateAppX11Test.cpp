@@ -320,7 +320,8 @@ TEST_F(TruneUpdateAppTest, TheTrayItemRegistersCountsAndOpensThePopup)
     makeApp(u"Feedy"_s, u"net.feedy"_s, server.url(u"/feedy.xml"_s));
     const QStringList before = standInTrayItems();
     startApp();
-    ASSERT_NE(app->menuBarExtra(), nullptr);
+    // It comes up once the window has shown its first frame.
+    ASSERT_TRUE(waitUntil([&] { return app->menuBarExtra() != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return standInTrayItems().size() > before.size(); }));
     // Qt names the item by the unique name of the bus connection it keeps for it.
     const QString item = standInTrayItems().constLast();
