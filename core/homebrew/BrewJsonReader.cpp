@@ -184,73 +184,76 @@ const char* pastWellFormedEscape(const char* escape)
     return unescapedCharacter(escape[1]) != 0 ? escape + 2 : nullptr;
 }
 
-// Past the end of the string whose opening quote is at `quote`: past its closing quote, or `end`
-// when it has none. Sets `misescaped` when one of its escapes is faulty.
-const char* pastString(const char* quote, const char* end, bool& misescaped)
-{
-    const char* at = quote + 1;
-    for (;;) {
-        at = findQuoteOrBackslash(at, end);
-        if (at >= end)
-            return end;
-        if (*at == '"')
-            return at + 1;
-        if (const char* past = pastWellFormedEscape(at)) {
-            at = past;
-        } else {
-            misescaped = true;
-            at += 2; // the escaped byte, whatever it is, ends no string
-        }
-    }
-}
+// The most an escape spans: a \u escape of a high surrogate and the one of its low surrogate.
+constexpr qsizetype longestEscape = 12;
 
-struct PreparedText {
-    qint64 punctuation = 0;       // brackets, commas and colons outside strings
-    bool mayBeMisescaped = false; // a string holds a faulty escape, or a backslash stands outside one
-};
+} // namespace
 
-// brew indents its JSON: about a third of the text is white space between tokens. Where a bracket,
-// comma or colon stands on either side (or the text begins or ends) the white space separates
-// nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
-// apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are.
-// Counts the brackets, commas and colons outside strings and checks every escape; nullopt when
-// `stop` came first (it is looked at every mebibyte). The text must stay readable for 15 bytes
-// past its end.
-std::optional<PreparedText> dropSeparatedWhiteSpace(QByteArray& json, const TruneProcessCancellation* stop)
+bool BrewWhiteSpaceDropper::take(QByteArray& text, bool ended, const TruneProcessCancellation* stop)
 {
-    char* const begin = json.data();
-    const char* const end = begin + json.size();
-    const char* in = begin;
-    char* out = begin;
-    PreparedText prepared;
-    const char* nextStopCheck = begin;
-    while (in < end) {
+    char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* in = begin + m_taken;
+    char* out = begin + m_taken;
+    const auto copyUpTo = [&](const char* past) {
+        std::memmove(out, in, static_cast<size_t>(past - in));
+        out += past - in;
+        in = past;
+    };
+    const char* nextStopCheck = in;
+    bool waiting = false;
+    while (in < end && !waiting) {
         if (in >= nextStopCheck) {
             if (stop && stop->isCancelled())
-                return std::nullopt;
+                return false;
             nextStopCheck = in + bytesBetweenStopChecks;
         }
-        switch (kindOf(*in)) {
-        case ByteKind::quote: {
-            const char* const past = pastString(in, end, prepared.mayBeMisescaped);
-            std::memmove(out, in, static_cast<size_t>(past - in));
-            out += past - in;
-            in = past;
-            break;
+        if (m_inString) {
+            const char* const at = findQuoteOrBackslash(in, end);
+            if (at == end) {
+                copyUpTo(end);
+            } else if (*at == '"') {
+                copyUpTo(at + 1);
+                m_inString = false;
+            } else if (!ended && end - at < longestEscape) {
+                // Whether the escape is well formed shows only once its bytes are all here.
+                copyUpTo(at);
+                waiting = true;
+            } else {
+                const char* past = pastWellFormedEscape(at);
+                if (!past) {
+                    m_mayBeMisescaped = true;
+                    past = at + 2; // the escaped byte, whatever it is, ends no string
+                }
+                copyUpTo(std::min(past, end));
+            }
+            continue;
         }
+        switch (kindOf(*in)) {
+        case ByteKind::quote:
+            m_inString = true;
+            *out++ = *in++;
+            break;
         case ByteKind::whiteSpace: {
             const char* const next = pastWhiteSpace(in, end);
+            if (next == end && !ended) {
+                // Whether it separates two tokens shows at the next byte that is not white space:
+                // the run's last byte waits for it.
+                in = end - 1;
+                waiting = true;
+                break;
+            }
             if (out != begin && next != end && !isJsonPunctuation(out[-1]) && !isJsonPunctuation(*next))
                 *out++ = ' ';
             in = next;
             break;
         }
         case ByteKind::punctuation:
-            ++prepared.punctuation;
+            ++m_punctuation;
             *out++ = *in++;
             break;
         case ByteKind::backslash:
-            prepared.mayBeMisescaped = true;
+            m_mayBeMisescaped = true;
             *out++ = *in++;
             break;
         case ByteKind::other:
@@ -258,9 +261,21 @@ std::optional<PreparedText> dropSeparatedWhiteSpace(QByteArray& json, const Trun
             break;
         }
     }
-    json.truncate(out - begin);
-    return prepared;
+    // The bytes still to judge move up behind those taken.
+    const qsizetype left = end - in;
+    std::memmove(out, in, static_cast<size_t>(left));
+    m_taken = out - begin;
+    text.truncate(m_taken + left);
+    return true;
 }
+
+BrewPreparedText BrewWhiteSpaceDropper::prepared(QByteArray text) const
+{
+    return BrewPreparedText{
+        .text = std::move(text), .punctuation = m_punctuation, .mayBeMisescaped = m_mayBeMisescaped};
+}
+
+namespace {
 
 // The parser's index holds a 32-bit position for each bracket, comma and colon and for each value;
 // every value but the first follows one of the others.
@@ -343,19 +358,25 @@ BrewJsonReader::BrewJsonReader(BrewJsonLimits limits)
 {
 }
 
-bool BrewJsonReader::begin(QByteArray& json, ondemand::document& document)
+std::optional<BrewPreparedText> BrewJsonReader::prepared(QByteArray json)
 {
     // The parser reads a little past the text, and so do the scans here; a capture that kept that
     // room is not copied. A text shared with the caller gets a block of its own with the room here,
     // before the scans write to it: its copy on write would hold the text alone.
     json.reserve(json.size() + static_cast<qsizetype>(simdjson::SIMDJSON_PADDING));
-    const std::optional<PreparedText> prepared = dropSeparatedWhiteSpace(json, m_limits.stop);
-    if (!prepared) {
+    BrewWhiteSpaceDropper dropper;
+    if (!dropper.take(json, true, m_limits.stop)) {
         m_stopped = true;
-        return false;
+        return std::nullopt;
     }
-    m_textMayBeMisescaped = prepared->mayBeMisescaped;
-    charge(indexBytes(prepared->punctuation));
+    return dropper.prepared(std::move(json));
+}
+
+bool BrewJsonReader::begin(BrewPreparedText& text, ondemand::document& document)
+{
+    QByteArray& json = text.text;
+    m_textMayBeMisescaped = text.mayBeMisescaped;
+    charge(indexBytes(text.punctuation));
     if (failed())
         return false;
     // Pages the text no longer needs go back before the parser indexes it; the parser reads a

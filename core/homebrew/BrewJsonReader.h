@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using BrewJsonValue = simdjson::ondemand::value;
@@ -27,6 +28,41 @@ struct BrewJsonLimits {
 
     qint64 budget = defaultBudget;
     const TruneProcessCancellation* stop = nullptr;
+};
+
+// One of brew's documents once BrewWhiteSpaceDropper has taken the whole of it.
+struct BrewPreparedText {
+    QByteArray text;
+    qint64 punctuation = 0;       // brackets, commas and colons outside strings
+    bool mayBeMisescaped = false; // a string holds a faulty escape, or a backslash stands outside one
+};
+
+// brew indents its JSON: about a third of the text is white space between tokens. Where a bracket,
+// comma or colon stands on either side (or the text begins or ends) the white space separates
+// nothing and is dropped, in place; elsewhere one space stays, so two tokens that were apart stay
+// apart and a faulty text stays as faulty. Strings, escapes included, are copied as they are. It
+// counts the brackets, commas and colons outside strings and checks every escape.
+//
+// The text may be taken whole or piece by piece as it arrives, with the same outcome: each call
+// takes the bytes that came since the last one, so a document read from brew's pipe is ready
+// for the parser as soon as its last piece is in.
+class BrewWhiteSpaceDropper final {
+public:
+    // Takes the bytes of `text` past those taken before (`text` is what the last call left of it,
+    // with more bytes added behind). Afterwards `text` holds the taken bytes without their white
+    // space, followed by the few bytes it cannot judge before more come (the start of an escape,
+    // or a byte of white space). `ended`: no more bytes come, and all are taken. The text must
+    // stay readable for 15 bytes past its end. False, leaving the text unusable, when `stop` came
+    // first (it is looked at every mebibyte).
+    bool take(QByteArray& text, bool ended, const TruneProcessCancellation* stop = nullptr);
+    // The whole text, once it was taken with `ended`.
+    BrewPreparedText prepared(QByteArray text) const;
+
+private:
+    qsizetype m_taken = 0;   // the bytes of the text taken so far, white space dropped
+    bool m_inString = false; // the taken bytes end inside a string
+    qint64 m_punctuation = 0;
+    bool m_mayBeMisescaped = false;
 };
 
 // Reads one of brew's JSON documents straight into records, walking the text once: a value is
@@ -49,8 +85,17 @@ public:
     // the limits' stop fails with "stopped". nullopt: success.
     template <typename ReadRoot> std::optional<TruneJsonError> read(QByteArray json, ReadRoot&& readRoot)
     {
+        std::optional<BrewPreparedText> text = prepared(std::move(json));
+        if (!text)
+            return outcome();
+        return read(std::move(*text), std::forward<ReadRoot>(readRoot));
+    }
+
+    // As above, for a text whose white space was dropped as it arrived.
+    template <typename ReadRoot> std::optional<TruneJsonError> read(BrewPreparedText text, ReadRoot&& readRoot)
+    {
         simdjson::ondemand::document document;
-        if (!begin(json, document))
+        if (!begin(text, document))
             return outcome();
         simdjson::ondemand::json_type type{};
         if (!checked(document.type().get(type)))
@@ -171,7 +216,8 @@ private:
         qsizetype index;      // for an array's element; -1 for a member
     };
 
-    bool begin(QByteArray& json, simdjson::ondemand::document& document);
+    std::optional<BrewPreparedText> prepared(QByteArray json);
+    bool begin(BrewPreparedText& text, simdjson::ondemand::document& document);
     std::optional<TruneJsonError> finish(simdjson::ondemand::document& document);
     std::optional<TruneJsonError> outcome() const;
     void skipDocument(simdjson::ondemand::document& document);

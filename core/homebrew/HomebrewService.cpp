@@ -228,12 +228,12 @@ QMap<QString, QString> commandEnvironment(bool skipAutoUpdate)
 
 std::expected<TruneProcessResult, TruneProcessRunError> runBrew(const QString& brewPath, const QStringList& arguments,
     const QMap<QString, QString>& environment, BrewOutput output, const Cancellation& cancellation,
-    const OutputHandler& onOutput)
+    const OutputHandler& onOutput, const TruneProcessRunner::StdoutCapture::Shaper& shape)
 {
     using Capture = TruneProcessRunner::StdoutCapture;
     constexpr qint64 largeDocumentLimit = qint64(256) * 1024 * 1024;
-    const Capture capture = output == BrewOutput::read ? Capture::full()
-        : output == BrewOutput::largeDocument          ? Capture::full(largeDocumentLimit)
+    const Capture capture = output == BrewOutput::read ? Capture::full(Capture::defaultFullLimit, shape)
+        : output == BrewOutput::largeDocument          ? Capture::full(largeDocumentLimit, shape)
                                                        : Capture::nothing();
     return TruneProcessRunner::run(brewPath, arguments, std::nullopt, environment, capture, cancellation, onOutput);
 }

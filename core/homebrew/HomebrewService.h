@@ -150,11 +150,12 @@ enum class BrewOutput {
 };
 
 // Runs the brew at `brewPath` with `arguments` in our working directory, with `environment` set
-// over our own, keeping standard output as `output` says and the last 32768 bytes of standard
-// error. A non-zero exit is a result; the runner's error comes back unchanged.
+// over our own, keeping standard output as `output` says (shaped by `shape` as it arrives, when
+// kept whole) and the last 32768 bytes of standard error. A non-zero exit is a result; the
+// runner's error comes back unchanged.
 std::expected<TruneProcessResult, TruneProcessRunError> runBrew(const QString& brewPath, const QStringList& arguments,
     const QMap<QString, QString>& environment, BrewOutput output, const Cancellation& cancellation,
-    const OutputHandler& onOutput);
+    const OutputHandler& onOutput, const TruneProcessRunner::StdoutCapture::Shaper& shape = {});
 
 // A finished run as a command's outcome: commandFailed for a non-zero exit status or a death by
 // a signal.

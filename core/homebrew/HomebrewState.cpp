@@ -86,8 +86,8 @@ std::vector<HomebrewOutdatedEntry> outdatedEntries(const std::vector<BrewOutdate
 
 // One of brew's documents read into `Response`; the reader is gone, and with it the parser's index
 // of the text, before the caller makes its items.
-template <typename Response>
-TruneJsonResult<Response> readBrewDocument(QByteArray json, const HomebrewService::Cancellation& cancellation)
+template <typename Response, typename Text>
+TruneJsonResult<Response> readBrewDocument(Text json, const HomebrewService::Cancellation& cancellation)
 {
     BrewJsonReader reader(BrewJsonLimits{.stop = cancellation.get()});
     Response response;
@@ -147,6 +147,21 @@ std::optional<HomebrewOutdatedSnapshot> usableOutdatedList(
     return std::move(*snapshot);
 }
 
+// The snapshot of a read `brew info` document.
+TruneJsonResult<HomebrewInstalledSnapshot> installedSnapshot(const TruneJsonResult<BrewInfoResponseDTO>& response)
+{
+    if (!response)
+        return std::unexpected(response.error());
+    HomebrewInstalledSnapshot snapshot;
+    snapshot.formulae.reserve(response->formulae.size());
+    for (const BrewFormulaDTO& formula : response->formulae)
+        snapshot.formulae.push_back(formulaItem(formula));
+    snapshot.casks.reserve(response->casks.size());
+    for (const BrewCaskDTO& cask : response->casks)
+        snapshot.casks.push_back(caskItem(cask));
+    return snapshot;
+}
+
 } // namespace
 
 namespace HomebrewService {
@@ -159,14 +174,18 @@ std::expected<std::vector<HomebrewItem>, HomebrewCommandError> fetchInstalledAnd
         return std::unexpected(HomebrewServiceError::brewNotInstalled());
     const QMap<QString, QString> environment = commandEnvironment(true);
 
+    // The document is made ready for the parser while brew still prints it, a piece at a time
+    // right after each read, so it is ready as soon as brew is done.
+    BrewWhiteSpaceDropper dropper;
     auto info = runBrew(*brew, {QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed")},
-        environment, BrewOutput::largeDocument, cancellation, {});
+        environment, BrewOutput::largeDocument, cancellation, {},
+        [&dropper](QByteArray& captured, bool ended) { dropper.take(captured, ended); });
     if (!info)
         return std::unexpected(info.error());
     if (const CommandResult success = requireSuccess(*info); !success)
         return std::unexpected(success.error());
     const TruneJsonResult<HomebrewInstalledSnapshot> installed
-        = parseInstalledInfoJSON(std::move(info->stdout), cancellation);
+        = parseInstalledInfoJSON(dropper.prepared(std::move(info->stdout)), cancellation);
     if (!installed) {
         if (cancellation && cancellation->isCancelled())
             return std::unexpected(TruneProcessRunError{TruneProcessError::cancelled()});
@@ -185,18 +204,13 @@ std::expected<std::vector<HomebrewItem>, HomebrewCommandError> fetchInstalledAnd
 
 TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(QByteArray json, const Cancellation& cancellation)
 {
-    const TruneJsonResult<BrewInfoResponseDTO> response
-        = readBrewDocument<BrewInfoResponseDTO>(std::move(json), cancellation);
-    if (!response)
-        return std::unexpected(response.error());
-    HomebrewInstalledSnapshot snapshot;
-    snapshot.formulae.reserve(response->formulae.size());
-    for (const BrewFormulaDTO& formula : response->formulae)
-        snapshot.formulae.push_back(formulaItem(formula));
-    snapshot.casks.reserve(response->casks.size());
-    for (const BrewCaskDTO& cask : response->casks)
-        snapshot.casks.push_back(caskItem(cask));
-    return snapshot;
+    return installedSnapshot(readBrewDocument<BrewInfoResponseDTO>(std::move(json), cancellation));
+}
+
+TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(
+    BrewPreparedText json, const Cancellation& cancellation)
+{
+    return installedSnapshot(readBrewDocument<BrewInfoResponseDTO>(std::move(json), cancellation));
 }
 
 TruneJsonResult<HomebrewOutdatedSnapshot> parseOutdatedJSON(QByteArray json, const Cancellation& cancellation)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/homebrew/BrewJsonReader.h"
 #include "core/homebrew/HomebrewInstalledSnapshot.h"
 #include "core/homebrew/HomebrewOutdatedSnapshot.h"
 #include "core/homebrew/HomebrewService.h"
@@ -33,6 +34,9 @@ std::expected<std::vector<HomebrewItem>, HomebrewCommandError> fetchInstalledAnd
 // within a few thousand values, as a failure.
 TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(
     QByteArray json, const Cancellation& cancellation = nullptr);
+// The same, for the output once BrewWhiteSpaceDropper has taken it as it arrived.
+TruneJsonResult<HomebrewInstalledSnapshot> parseInstalledInfoJSON(
+    BrewPreparedText json, const Cancellation& cancellation = nullptr);
 
 // Reads the output of `brew outdated --json=v2`, as parseInstalledInfoJSON reads its own.
 // Entries keep Homebrew's order.

@@ -310,6 +310,7 @@ struct CapturedStream {
     UniqueFd fd;
     StdoutCapture capture;
     QByteArray captured;
+    qint64 received = 0;     // the bytes read, as the tool printed them
     bool overflowed = false; // more than a full capture's limit arrived; nothing more is kept
     Utf8CharacterJoiner characters;
     qsizetype lastRoom = 0;     // what the last roomForRead() gave
@@ -356,10 +357,11 @@ struct CapturedStream {
     // Ends a read into roomForRead() that got `count` bytes (none for an error or the end).
     void settleRead(qsizetype count) { captured.resize(captured.size() - lastRoom + count); }
 
-    // Keeps the piece as `capture` says (a full capture already holds it); a tail is cut on bytes,
-    // even inside a character.
+    // Keeps the piece as `capture` says (a full capture already holds it, and shapes it); a tail
+    // is cut on bytes, even inside a character.
     void keep(QByteArrayView piece)
     {
+        received += piece.size();
         switch (capture.kind) {
         case StdoutCapture::Kind::nothing:
             return;
@@ -369,12 +371,20 @@ struct CapturedStream {
                 captured.remove(0, captured.size() - tailLimit);
             return;
         case StdoutCapture::Kind::full:
-            if (!overflowed && captured.size() > capture.fullLimit) {
+            if (!overflowed && received > capture.fullLimit) {
                 overflowed = true;
                 captured = QByteArray();
             }
+            shape(false);
             return;
         }
+    }
+
+    // Hands a full capture to its shaper; `ended`: for the last time.
+    void shape(bool ended)
+    {
+        if (capture.kind == StdoutCapture::Kind::full && capture.shape && !overflowed)
+            capture.shape(captured, ended);
     }
 };
 
@@ -473,6 +483,7 @@ private:
     void end(CapturedStream& stream)
     {
         stream.fd.reset();
+        stream.shape(true);
         stream.trimRoom();
         pass(stream.characters.finish());
     }

@@ -46,16 +46,27 @@ struct StdoutCapture {
     // What `full` keeps at most unless told otherwise: 64 MiB.
     static constexpr qint64 defaultFullLimit = qint64(64) * 1024 * 1024;
 
+    // Rewrites a full capture as it arrives: called on the reading thread after each read with
+    // the capture, and once more with `ended` when the output has ended. It may rewrite, in place,
+    // the bytes past those it rewrote before and shorten the capture; the bytes past its end stay
+    // readable, at least 64 of them.
+    using Shaper = std::function<void(QByteArray& captured, bool ended)>;
+
     Kind kind = Kind::tail;
     qint64 fullLimit = defaultFullLimit; // only for `full`
+    Shaper shape = {};                   // only for `full`
 
     // For a tool whose output only goes to the output handler.
     static StdoutCapture nothing() { return {.kind = Kind::nothing}; }
     // The last 32768 bytes.
     static StdoutCapture tail() { return {}; }
-    // All of it, up to `limit` bytes: past it the tool is stopped as on a cancellation and the run
-    // fails with outputTooLarge, so a runaway tool cannot fill our memory.
-    static StdoutCapture full(qint64 limit = defaultFullLimit) { return {.kind = Kind::full, .fullLimit = limit}; }
+    // All of it, up to `limit` bytes as the tool printed them (however `shape` rewrites them):
+    // past it the tool is stopped as on a cancellation and the run fails with outputTooLarge, so a
+    // runaway tool cannot fill our memory.
+    static StdoutCapture full(qint64 limit = defaultFullLimit, Shaper shape = {})
+    {
+        return {.kind = Kind::full, .fullLimit = limit, .shape = std::move(shape)};
+    }
 };
 
 // Starts `executable` (a path; no search along PATH) with `arguments` as they are, no shell, and

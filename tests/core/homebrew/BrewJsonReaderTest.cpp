@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -27,29 +30,10 @@ QString formulaNamesOf(const QByteArray& document)
     return names.join(u'|');
 }
 
-TEST(BrewJsonReaderTest, StringsKeysAndWhiteSpaceReadAsWritten)
+// Texts with a fault the reader must find, whether or not it reads the part that holds it.
+std::vector<QByteArray> faultyDocuments()
 {
-    const struct {
-        const char* document;
-        const char* names;
-    } rows[] = {
-        {R"({"formulae": [{"name": "old"}, {"name": "a", "name": "b"}]})", "old|b"},
-        {R"({"formulae": [{"name": "\u00e9\ud83d\ude00\n\/\t"}]})", "\xc3\xa9\xf0\x9f\x98\x80\n/\t"},
-        {"\r\n{ \"formulae\" :\t[ { \"name\" : \" a \\\" , b \\\\\" } ]\n}\n", " a \" , b \\"},
-        {R"({"formulae": [{"na\u006de": "escaped key"}]})", "escaped key"},
-        {R"({"formulae": [{"name": "x", "versions": {"stable": "1"}, "caveats": [1, -2.5e3, true, null, {}]}]})", "x"},
-        // Well-formed escapes in what is passed over, keys included.
-        {R"({"formulae": [{"name": "x", "z": {"\ud83d\ude00\"\\": "\u00e9\n\/", "\t": ["\ud800\udc00"]}}]})", "x"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(formulaNamesOf(row.document), QString::fromUtf8(row.names)) << row.document;
-}
-
-// The parts that are not read are still checked: a fault anywhere fails the whole text, before
-// any fault of a value's type.
-TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
-{
-    const QByteArray faults[] = {
+    return {
         "",
         "   ",
         R"({"formulae": [{"name": "wget"}])",
@@ -100,7 +84,31 @@ TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
         "{\"formulae\": [], \"caveats\": " + nestedArrays(1100) + "}",
         "{\"casks\": [{\"token\": \"t\", \"artifacts\": " + nestedArrays(1100) + "}]}",
     };
-    for (const QByteArray& fault : faults) {
+}
+
+TEST(BrewJsonReaderTest, StringsKeysAndWhiteSpaceReadAsWritten)
+{
+    const struct {
+        const char* document;
+        const char* names;
+    } rows[] = {
+        {R"({"formulae": [{"name": "old"}, {"name": "a", "name": "b"}]})", "old|b"},
+        {R"({"formulae": [{"name": "\u00e9\ud83d\ude00\n\/\t"}]})", "\xc3\xa9\xf0\x9f\x98\x80\n/\t"},
+        {"\r\n{ \"formulae\" :\t[ { \"name\" : \" a \\\" , b \\\\\" } ]\n}\n", " a \" , b \\"},
+        {R"({"formulae": [{"na\u006de": "escaped key"}]})", "escaped key"},
+        {R"({"formulae": [{"name": "x", "versions": {"stable": "1"}, "caveats": [1, -2.5e3, true, null, {}]}]})", "x"},
+        // Well-formed escapes in what is passed over, keys included.
+        {R"({"formulae": [{"name": "x", "z": {"\ud83d\ude00\"\\": "\u00e9\n\/", "\t": ["\ud800\udc00"]}}]})", "x"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(formulaNamesOf(row.document), QString::fromUtf8(row.names)) << row.document;
+}
+
+// The parts that are not read are still checked: a fault anywhere fails the whole text, before
+// any fault of a value's type.
+TEST(BrewJsonReaderTest, AnyFaultInTheTextFailsItEvenWhereNothingIsRead)
+{
+    for (const QByteArray& fault : faultyDocuments()) {
         const auto parsed = HomebrewService::parseInstalledInfoJSON(fault);
         ASSERT_FALSE(parsed.has_value()) << fault.left(120).toStdString();
         EXPECT_TRUE(parsed.error().keyPath.isEmpty()) << fault.left(120).toStdString();
@@ -177,6 +185,101 @@ TEST(BrewJsonReaderTest, ACancelledTokenStopsTheReading)
     EXPECT_EQ(installed.error().reason, u"stopped"_s);
     EXPECT_FALSE(HomebrewService::parseOutdatedJSON(document, cancellation));
     EXPECT_TRUE(HomebrewService::parseInstalledInfoJSON(document, std::make_shared<TruneProcessCancellation>()));
+}
+
+// The text `document` becomes when the dropper takes it in pieces of `pieceSize` bytes, as brew's
+// output arrives; all at once for a piece as long as the document.
+BrewPreparedText droppedInPieces(const QByteArray& document, qsizetype pieceSize)
+{
+    QByteArray text;
+    // Readable past its end, as the capture of brew's output keeps it.
+    text.reserve(document.size() + 64);
+    BrewWhiteSpaceDropper dropper;
+    for (qsizetype at = 0; at < document.size(); at += pieceSize) {
+        text.append(document.mid(at, pieceSize));
+        EXPECT_TRUE(dropper.take(text, false));
+    }
+    EXPECT_TRUE(dropper.take(text, true));
+    return dropper.prepared(text);
+}
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(TRUNE_HOMEBREW_FIXTURE_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Well-formed and faulty texts, with strings, escapes and white space runs that pieces cut.
+std::vector<QByteArray> textsToDrop()
+{
+    std::vector<QByteArray> texts = faultyDocuments();
+    texts.push_back(fixture("info-installed.json"));
+    texts.push_back(fixture("outdated.json"));
+    texts.push_back("{\"formulae\": [{\"name\": \"" + QByteArray(200000, 'x') + "\\u00e9\\\"\"}],"
+        + QByteArray(100000, ' ') + "\"casks\" :\n\t[ ] }");
+    texts.push_back(R"({"formulae": [{"name": "\ud83d\ude00 \u00e9 \/ \n", "x": [ 1 , 2.5 , true , null ] }]} )");
+    texts.push_back(R"({"formulae": [{"name": "a"}], "z": "\ud83d\u00e9 \ud83d"})");
+    return texts;
+}
+
+TEST(BrewJsonReaderTest, TheWhiteSpaceDropperKeepsOnlySpacesThatSeparateTokens)
+{
+    const struct {
+        QByteArray text;
+        QByteArray dropped;
+        qint64 punctuation;
+        bool mayBeMisescaped;
+    } rows[] = {
+        {"{ \"a\" : [ 1 , 2 ] }", R"({"a":[1,2]})", 6, false},
+        {"\r\n [1 \t 2]\n", "[1 2]", 2, false},
+        {R"("a \" , b"   "c")", R"("a \" , b" "c")", 0, false},
+        {"tr  ue", "tr ue", 0, false},
+        {R"([ "\q" ])", R"(["\q"])", 2, true},
+        {"[1, \\ 2]", "[1,\\ 2]", 3, true},
+        {R"("\u00e" , "x")", R"("\u00e","x")", 1, true},
+        {"   ", "", 0, false},
+    };
+    for (const auto& row : rows) {
+        const BrewPreparedText prepared = droppedInPieces(row.text, row.text.size() + 1);
+        EXPECT_EQ(prepared.text, row.dropped) << row.text.toStdString();
+        EXPECT_EQ(prepared.punctuation, row.punctuation) << row.text.toStdString();
+        EXPECT_EQ(prepared.mayBeMisescaped, row.mayBeMisescaped) << row.text.toStdString();
+    }
+}
+
+// brew's output arrives in pieces cut anywhere: inside a string, an escape or a run of white space.
+TEST(BrewJsonReaderTest, TheWhiteSpaceDropperGivesTheSameTextWholeOrInPieces)
+{
+    for (const QByteArray& text : textsToDrop()) {
+        const BrewPreparedText whole = droppedInPieces(text, text.size() + 1);
+        for (const qsizetype pieceSize : {1, 2, 3, 5, 11, 12, 13, 64, 4096}) {
+            if (pieceSize == 1 && text.size() > 50000)
+                continue;
+            const BrewPreparedText pieces = droppedInPieces(text, pieceSize);
+            EXPECT_TRUE(pieces.text == whole.text) << pieceSize << ": " << text.left(80).toStdString();
+            EXPECT_EQ(pieces.punctuation, whole.punctuation) << pieceSize << ": " << text.left(80).toStdString();
+            EXPECT_EQ(pieces.mayBeMisescaped, whole.mayBeMisescaped)
+                << pieceSize << ": " << text.left(80).toStdString();
+        }
+    }
+}
+
+// A document taken as it arrived reads as the same document read whole: its records, or its fault.
+TEST(BrewJsonReaderTest, ADocumentTakenAsItArrivedReadsAsTheWholeText)
+{
+    for (const QByteArray& text : textsToDrop()) {
+        const auto whole = HomebrewService::parseInstalledInfoJSON(text);
+        const auto taken = HomebrewService::parseInstalledInfoJSON(droppedInPieces(text, 7));
+        ASSERT_EQ(taken.has_value(), whole.has_value()) << text.left(80).toStdString();
+        if (!whole) {
+            EXPECT_EQ(taken.error(), whole.error()) << text.left(80).toStdString();
+            continue;
+        }
+        ASSERT_EQ(taken->formulae.size(), whole->formulae.size());
+        for (size_t index = 0; index < whole->formulae.size(); ++index)
+            EXPECT_EQ(taken->formulae[index].name, whole->formulae[index].name);
+        EXPECT_EQ(taken->casks.size(), whole->casks.size());
+    }
 }
 
 } // namespace

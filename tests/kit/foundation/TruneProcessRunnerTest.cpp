@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -229,6 +230,39 @@ TEST(TruneProcessRunner, StopsAToolWhoseOutputPassesTheFullCaptureLimit)
         EXPECT_EQ(result.error().description(TruneLanguage::en),
             QStringLiteral("'sh' was stopped: its output passed the limit of 1.0 KB."));
     }
+}
+
+// A shaper rewrites a full capture a read at a time, while the handler still sees what the tool
+// printed and the limit still counts it as printed.
+TEST(TruneProcessRunner, AShapedFullCaptureIsRewrittenAsItArrives)
+{
+    using Capture = TruneProcessRunner::StdoutCapture;
+    const QByteArray all = numberLines(800000);
+    qsizetype shaped = 0;
+    int calls = 0;
+    int endings = 0;
+    const auto dropNewLines = [&](QByteArray& captured, bool ended) {
+        ++calls;
+        endings += ended ? 1 : 0;
+        EXPECT_EQ(endings, ended ? 1 : 0) << "the ending call comes once, last";
+        const qsizetype kept = std::remove(captured.begin() + shaped, captured.end(), '\n') - captured.begin();
+        captured.truncate(kept);
+        shaped = kept;
+    };
+    OutputLog log;
+    const auto result = TruneProcessRunner::run(shell, script(QStringLiteral("seq 1 800000")), std::nullopt,
+        std::nullopt, Capture::full(all.size(), dropNewLines), nullptr, log.handler());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(result->stdout == QByteArray(all).replace('\n', QByteArray())) << result->stdout.size();
+    EXPECT_GT(calls, 2) << "shaped as it arrived, not once at the end";
+    EXPECT_EQ(endings, 1);
+    EXPECT_EQ(log.text().size(), all.size());
+
+    const auto dropAll = [](QByteArray& captured, bool) { captured.truncate(0); };
+    const auto overLimit = TruneProcessRunner::run(shell, script(QStringLiteral("head -c 1025 /dev/zero")),
+        std::nullopt, std::nullopt, Capture::full(1024, dropAll));
+    ASSERT_FALSE(overLimit.has_value());
+    EXPECT_EQ(overLimit.error(), TruneProcessRunError{TruneProcessError::outputTooLarge(QStringLiteral("sh"), 1024)});
 }
 
 TEST(TruneProcessRunner, PassesCharactersSplitBetweenReadsWhole)

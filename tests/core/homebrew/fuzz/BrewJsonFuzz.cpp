@@ -2,7 +2,8 @@
 // `brew info` and of `brew outdated`; besides running clean under the sanitizers, the reading must
 //  - refuse the text as invalid JSON exactly when the strict DOM parser refuses it, and
 //  - fit a budget linear in the input: the records and the parser's index made from n bytes
-//    stay within bytesPerInputByte * n + fixedBytes, so no shape of input makes it balloon.
+//    stay within bytesPerInputByte * n + fixedBytes, so no shape of input makes it balloon, and
+//  - end as it ends for the whole text when the text is taken in pieces as brew's pipe gives it.
 // Run it with scripts/fuzz-brew-json.
 
 #include "core/homebrew/BrewInfoResponseDTO.h"
@@ -50,12 +51,37 @@ void check(bool condition, const char* what, const std::optional<TruneJsonError>
     std::abort();
 }
 
+// The input taken a piece at a time, as its pieces would come from brew's pipe.
+BrewPreparedText takenInPieces(const QByteArray& input, qsizetype pieceSize)
+{
+    QByteArray text;
+    text.reserve(input.size() + 64);
+    BrewWhiteSpaceDropper dropper;
+    for (qsizetype at = 0; at < input.size(); at += pieceSize) {
+        text.append(input.mid(at, pieceSize));
+        dropper.take(text, false);
+    }
+    dropper.take(text, true);
+    return dropper.prepared(text);
+}
+
+template <typename Response> std::optional<TruneJsonError> readTakenAs(const QByteArray& input, qsizetype pieceSize)
+{
+    BrewJsonReader reader(BrewJsonLimits{.budget = bytesPerInputByte * input.size() + fixedBytes});
+    Response response;
+    return reader.read(
+        takenInPieces(input, pieceSize), [&](BrewJsonValue& root) { response = Response::read(reader, root); });
+}
+
 template <typename Response> void checkReading(const QByteArray& input, bool isJson)
 {
     const std::optional<TruneJsonError> error = readAs<Response>(input);
     const bool refusedAsInvalid = error && error->reason.startsWith(QLatin1String("invalid JSON"));
     check(refusedAsInvalid != isJson, isJson ? "valid JSON refused as invalid" : "invalid JSON not refused", error);
     check(!error || error->reason != QLatin1String("document too large to read"), "budget exceeded", error);
+    // Pieces of 1 to 16 bytes, as the input's length picks, so each input is cut its own way.
+    const qsizetype pieceSize = 1 + input.size() % 16;
+    check(readTakenAs<Response>(input, pieceSize) == error, "taken in pieces, read otherwise", error);
 }
 
 } // namespace
