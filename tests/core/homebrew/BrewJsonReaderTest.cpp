@@ -1,5 +1,6 @@
 #include "core/homebrew/BrewJsonReader.h"
 #include "core/homebrew/HomebrewState.h"
+#include "tests/core/homebrew/BrewTextInPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -185,22 +186,6 @@ TEST(BrewJsonReaderTest, ACancelledTokenStopsTheReading)
     EXPECT_EQ(installed.error().reason, u"stopped"_s);
     EXPECT_FALSE(HomebrewService::parseOutdatedJSON(document, cancellation));
     EXPECT_TRUE(HomebrewService::parseInstalledInfoJSON(document, std::make_shared<TruneProcessCancellation>()));
-}
-
-// The text `document` becomes when the dropper takes it in pieces of `pieceSize` bytes, as brew's
-// output arrives; all at once for a piece as long as the document.
-BrewPreparedText droppedInPieces(const QByteArray& document, qsizetype pieceSize)
-{
-    QByteArray text;
-    // Readable past its end, as the capture of brew's output keeps it.
-    text.reserve(document.size() + 64);
-    BrewWhiteSpaceDropper dropper;
-    for (qsizetype at = 0; at < document.size(); at += pieceSize) {
-        text.append(document.mid(at, pieceSize));
-        EXPECT_TRUE(dropper.take(text, false));
-    }
-    EXPECT_TRUE(dropper.take(text, true));
-    return dropper.prepared(text);
 }
 
 QByteArray fixture(const char* name)

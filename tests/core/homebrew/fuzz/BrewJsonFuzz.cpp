@@ -8,6 +8,7 @@
 
 #include "core/homebrew/BrewInfoResponseDTO.h"
 #include "core/homebrew/BrewOutdatedResponseDTO.h"
+#include "tests/core/homebrew/BrewTextInPieces.h"
 
 #include <simdjson.h>
 
@@ -49,20 +50,6 @@ void check(bool condition, const char* what, const std::optional<TruneJsonError>
         return;
     std::fprintf(stderr, "%s: %s\n", what, error ? qPrintable(error->description()) : "read without error");
     std::abort();
-}
-
-// The input taken a piece at a time, as its pieces would come from brew's pipe.
-BrewPreparedText takenInPieces(const QByteArray& input, qsizetype pieceSize)
-{
-    QByteArray text;
-    text.reserve(input.size() + 64);
-    BrewWhiteSpaceDropper dropper;
-    for (qsizetype at = 0; at < input.size(); at += pieceSize) {
-        text.append(input.mid(at, pieceSize));
-        dropper.take(text, false);
-    }
-    dropper.take(text, true);
-    return dropper.prepared(text);
 }
 
 template <typename Response> std::optional<TruneJsonError> readTakenAs(const QByteArray& input, qsizetype pieceSize)
