@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,11 +77,11 @@ int TruneUpdateApp::main(int argc, char* argv[])
         TruneUpdateApp app(UpdateStudioEnvironment::real(), Start::whenClaimed);
         if (presence.claim() == TruneAppPresence::Role::secondary)
             return 0;
-        app.start();
         QObject::connect(&presence, &TruneAppPresence::activationRequested, &app.appDelegate(),
             &TruneAppActivationDelegate::handleReopenRequest);
         AppDesktopIdentity::finishApplying(std::move(icon));
         app.openStudio();
+        app.start();
         if (presence.isNameHeldByAnother())
             app.tellNameHeldByAnother();
         app.appDelegate().applicationDidFinishLaunching();
@@ -134,8 +135,6 @@ TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, Start start,
                                  : UpdateStudioViewModel::FirstWork::whenStarted))
     , m_appDelegate(new TruneAppActivationDelegate(this))
 {
-    // The window takes a while to build, and brew longer still to answer: it is asked meanwhile.
-    m_viewModel->startHomebrewQueryAhead();
     buildStudioWindow();
     buildMenuBar();
     truneWarmBackingStore(*m_studioWindow);
@@ -147,11 +146,23 @@ void TruneUpdateApp::start()
 {
     if (std::exchange(m_started, true))
         return;
+    // Brew takes longest to answer, so it is asked at once. The scan, the feed check and the sizes
+    // would take the cores from the window's first frame, and looking for the tray takes round
+    // trips to the display server that would hold it back: they begin once that frame is out.
+    m_viewModel->startHomebrewQueryAhead();
+    if (m_studioWindowPainted) {
+        startAfterFirstFrame();
+        return;
+    }
+    QTimer::singleShot(firstFrameWaitBound, this, &TruneUpdateApp::startAfterFirstFrame);
+}
+
+void TruneUpdateApp::startAfterFirstFrame()
+{
+    if (std::exchange(m_startedAfterFirstFrame, true))
+        return;
     m_viewModel->startFirstWork();
-    // Looking for the tray takes round trips to the display server, which would hold the window's
-    // first frame back: the tray item comes up once that frame is out.
-    if (m_studioWindowPainted)
-        setUpMenuBarExtra();
+    setUpMenuBarExtra();
 }
 
 void TruneUpdateApp::setUpMenuBarExtra()
@@ -262,6 +273,6 @@ bool TruneUpdateApp::eventFilter(QObject* watched, QEvent* event)
     // Queued, so the frame being painted goes out first.
     if (watched == m_studioWindow.get() && event->type() == QEvent::Paint && !std::exchange(m_studioWindowPainted, true)
         && m_started)
-        QMetaObject::invokeMethod(this, &TruneUpdateApp::setUpMenuBarExtra, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TruneUpdateApp::startAfterFirstFrame, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }

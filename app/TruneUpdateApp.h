@@ -56,8 +56,8 @@ public:
     // None when the desktop has no tray.
     MenuBarExtra* menuBarExtra() const { return m_menuBarExtra.get(); }
 
-    // Begins the view model's first work, and puts the tray item up once the studio window has
-    // shown its first frame; once only.
+    // Asks brew at once; begins the rest of the view model's first work and puts the tray item up
+    // once the studio window has shown its first frame; once only.
     void start();
     // Shows the studio window (centred the first time) and brings it to the front.
     void openStudio();
@@ -71,8 +71,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A window the window manager keeps from being painted (mapped minimised, say) holds the first
+    // pass and the tray item back no longer than this.
+    static constexpr std::chrono::milliseconds firstFrameWaitBound{1000};
+
     void buildStudioWindow();
     void buildMenuBar();
+    // What start() leaves for after the studio window's first frame; once only.
+    void startAfterFirstFrame();
     void setUpMenuBarExtra();
     void buildMenuBarExtra();
 
@@ -86,4 +92,5 @@ private:
     bool m_started = false;
     bool m_placed = false;
     bool m_studioWindowPainted = false;
+    bool m_startedAfterFirstFrame = false;
 };

@@ -125,9 +125,6 @@ void UpdateStudioViewModel::startFirstWork()
     // interface thread does not wait for the walk of the folders.
     std::promise<bool> storedIncludePrereleases;
     startAppScan(storedIncludePrereleases.get_future().share(), applicationsWatcherStart());
-    // The pass that takes this scan waits for the stored files, which a long history makes slow to
-    // read: meanwhile an empty list must read as being looked at, not as nothing found.
-    assign(StudioField::isScanningApps, &StudioState::isScanningApps, true);
     loadStoredFiles(std::move(storedIncludePrereleases));
 }
 
@@ -373,6 +370,10 @@ void UpdateStudioViewModel::startHomebrewQueryAhead()
     ++d->scanGeneration;
     d->deliveriesBeforeFirstPass.emplace();
     startHomebrewQuery();
+    // The bundles are listed once the rest of the first work starts, and the pass that takes them
+    // waits for the stored files, which a long history makes slow to read: meanwhile an empty list
+    // must read as being looked at, not as nothing found.
+    assign(StudioField::isScanningApps, &StudioState::isScanningApps, true);
 }
 
 void UpdateStudioViewModel::startPassWork(std::shared_future<bool> includePrereleases)

@@ -51,7 +51,8 @@ public:
     // Begins the first work of a view model made with FirstWork::whenStarted; once only.
     void startFirstWork();
     // Asks brew for its packages ahead of the rest of the first work, whose longest wait its answer
-    // is; startFirstWork() then leaves it running. A view model gone before that stops the query.
+    // is, and shows the apps as being looked at; startFirstWork() then leaves the query running. A
+    // view model gone before that stops the query.
     void startHomebrewQueryAhead();
 
     const StudioState& state() const { return m_state; }

@@ -311,6 +311,29 @@ TEST_F(TruneUpdateAppTest, UpgradeAllIsOffWhenNothingIsOutdated)
     emit commands->aboutToHide();
 }
 
+// A launch that may yet step aside for a running copy asks brew nothing. Once it knows it is the
+// running one it shows its window and asks brew at once; the scan and the tray wait for the window's
+// first frame, which shows the apps as being looked at rather than as none found.
+TEST_F(TruneUpdateAppTest, AClaimedStartScansOnceTheWindowHasPainted)
+{
+    answerWithOutdatedPackages();
+    makeApp(u"Plain"_s, u"net.plain"_s);
+    app = std::make_unique<TruneUpdateApp>(home.environment(), TruneUpdateApp::Start::whenClaimed);
+    ASSERT_TRUE(waitForStudioWork());
+    EXPECT_TRUE(brew.fake.runs().empty());
+
+    app->openStudio();
+    app->start();
+    EXPECT_TRUE(model().state().isScanningApps);
+    EXPECT_EQ(app->menuBarExtra(), nullptr);
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    ASSERT_TRUE(waitForFirstRefresh(model()));
+    EXPECT_EQ(model().state().installedApps.size(), 1u);
+    EXPECT_FALSE(model().state().homebrewItems.empty());
+    EXPECT_TRUE(waitUntil([&] { return app->menuBarExtra() != nullptr; }));
+}
+
 // The tray item registers with the desktop's tray host, says how many updates wait and opens
 // the popup when activated; showing the popup binds the studio's opener.
 TEST_F(TruneUpdateAppTest, TheTrayItemRegistersCountsAndOpensThePopup)

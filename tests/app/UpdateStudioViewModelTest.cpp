@@ -285,8 +285,9 @@ TEST_F(UpdateStudioViewModelTest, AViewModelMadeToStartLaterWorksOnlyOnceStarted
         << "the Applications watcher started with the first scan reports a bundle added later";
 }
 
-// The program asks brew ahead while it builds its window: the answer waits for the first pass,
-// which then asks brew no second time, and nothing else of the first work runs before it.
+// The program asks brew as soon as its window is up, and the rest of the first work once the window
+// has painted: the answer waits for the first pass, which then asks brew no second time, nothing
+// else of the first work runs before it, and the empty list meanwhile reads as being looked at.
 TEST_F(UpdateStudioViewModelTest, BrewAskedAheadAnswersTheFirstPassOnceItStarts)
 {
     InstalledFakeBrew brew;
@@ -306,6 +307,7 @@ TEST_F(UpdateStudioViewModelTest, BrewAskedAheadAnswersTheFirstPassOnceItStarts)
     EXPECT_EQ(infoRuns(), 1);
     EXPECT_TRUE(model.state().homebrewItems.empty());
     EXPECT_TRUE(model.state().installedApps.empty());
+    EXPECT_TRUE(model.state().isScanningApps) << "an empty list meanwhile is no \"nothing found\"";
     EXPECT_FALSE(model.hasLoadedStoredFiles());
 
     model.startFirstWork();
