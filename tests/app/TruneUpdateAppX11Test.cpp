@@ -325,12 +325,14 @@ TEST_F(TruneUpdateAppTest, AClaimedStartScansOnceTheWindowHasPainted)
     app->openStudio();
     app->start();
     EXPECT_TRUE(model().state().isScanningApps);
+    EXPECT_FALSE(model().state().globalHotkeyRegistered) << "the rest of the first work waits for the first frame";
     EXPECT_EQ(app->menuBarExtra(), nullptr);
 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     ASSERT_TRUE(waitForFirstRefresh(model()));
     EXPECT_EQ(model().state().installedApps.size(), 1u);
     EXPECT_FALSE(model().state().homebrewItems.empty());
+    EXPECT_TRUE(model().state().globalHotkeyRegistered);
     EXPECT_TRUE(waitUntil([&] { return app->menuBarExtra() != nullptr; }));
 }
 
