@@ -1,6 +1,6 @@
 #include "app/viewmodel/BrewConsoleFeed.h"
 
-#include <QStringDecoder>
+#include "kit/platform/TruneUtf8Text.h"
 
 #include <algorithm>
 #include <utility>
@@ -26,19 +26,6 @@ TextStart startOfLastUnits(const std::deque<QByteArray>& pieces, qsizetype units
         }
     }
     return {};
-}
-
-// Decodes as QString::fromUtf8 does, except that a byte order mark at the start stays: it is a
-// character brew printed, and a piece may begin anywhere in its output.
-void appendDecoded(QString& text, QByteArrayView utf8)
-{
-    const qsizetype at = text.size();
-    // A byte of UTF-8 never makes more than one UTF-16 unit.
-    text.resize(at + utf8.size());
-    QStringDecoder decoder(
-        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QChar* const end = decoder.appendToBuffer(text.data() + at, utf8);
-    text.truncate(end - text.constData());
 }
 
 // As many as the pieces a frame takes from a brew printing as fast as a pipe carries: a couple of
@@ -84,9 +71,9 @@ void BrewConsoleFeed::takeInto(QString& text)
     if (pieces.empty())
         return;
     const TextStart start = startOfLastUnits(pieces, takenUnits);
-    appendDecoded(text, QByteArrayView(pieces[start.piece]).sliced(start.offset));
+    truneAppendUtf8Text(text, QByteArrayView(pieces[start.piece]).sliced(start.offset));
     for (size_t index = start.piece + 1; index < pieces.size(); ++index)
-        appendDecoded(text, pieces[index]);
+        truneAppendUtf8Text(text, pieces[index]);
     const std::scoped_lock lock(m_mutex);
     for (QByteArray& piece : pieces)
         keepSpare(std::move(piece));

@@ -1,5 +1,7 @@
 #include "core/homebrew/BrewJsonReader.h"
 
+#include "kit/platform/TruneUtf8Text.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -453,7 +455,7 @@ std::optional<QString> BrewJsonReader::string(BrewJsonValue& value)
     std::string_view text;
     if (!readString(value, text))
         return std::nullopt;
-    QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString decoded = truneUtf8Text(text);
     charge(costOf(decoded));
     return decoded;
 }
@@ -572,9 +574,7 @@ void BrewJsonReader::fail(const TruneJsonError& error)
         return;
     TruneJsonError placed = error;
     for (auto step = m_path.rbegin(); step != m_path.rend(); ++step) {
-        placed = step->index >= 0
-            ? placed.atIndex(step->index)
-            : placed.inKey(QString::fromUtf8(step->key.data(), static_cast<qsizetype>(step->key.size())));
+        placed = step->index >= 0 ? placed.atIndex(step->index) : placed.inKey(truneUtf8Text(step->key));
     }
     m_error = std::move(placed);
 }

@@ -2,17 +2,18 @@
 
 #include "kit/localization/TruneText.h"
 #include "kit/platform/TruneDecimal.h"
+#include "kit/platform/TruneUtf8Text.h"
 
 using namespace Qt::StringLiterals;
 
 QString TruneProcessResult::stdoutString() const
 {
-    return QString::fromUtf8(stdout);
+    return truneUtf8Text(stdout);
 }
 
 QString TruneProcessResult::stderrString() const
 {
-    return QString::fromUtf8(stderr);
+    return truneUtf8Text(stderr);
 }
 
 QString TruneProcessResult::terminationDescription(TruneLanguage language) const

@@ -21,7 +21,7 @@ struct TruneProcessResult {
     std::optional<int> terminationSignal = std::nullopt;
 
     // The bytes as UTF-8, each invalid sequence (also a character cut by the trimming) replaced
-    // by U+FFFD.
+    // by U+FFFD; a byte order mark at the start is kept, as the tool printed it.
     QString stdoutString() const;
     QString stderrString() const;
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,115 @@ TEST(BrewJsonReaderTest, StringsKeysAndWhiteSpaceReadAsWritten)
     };
     for (const auto& row : rows)
         EXPECT_EQ(formulaNamesOf(row.document), QString::fromUtf8(row.names)) << row.document;
+}
+
+// Where a string of brew's two documents ends up: the document with the string (a JSON string,
+// quotes included) in place of the @, and what reading it makes of the string there.
+struct StringPlace {
+    const char* label;
+    const char* document;
+    std::function<QString(const QByteArray& document)> readBack;
+};
+
+QString readError(const TruneJsonError& error)
+{
+    return u"error: "_s + error.description();
+}
+
+std::function<QString(const QByteArray&)> fromInstalled(std::function<QString(const HomebrewInstalledSnapshot&)> field)
+{
+    return [field](const QByteArray& document) {
+        const auto snapshot = HomebrewService::parseInstalledInfoJSON(document);
+        return snapshot ? field(*snapshot) : readError(snapshot.error());
+    };
+}
+
+std::function<QString(const QByteArray&)> fromOutdated(std::function<QString(const HomebrewOutdatedSnapshot&)> field)
+{
+    return [field](const QByteArray& document) {
+        const auto snapshot = HomebrewService::parseOutdatedJSON(document);
+        return snapshot ? field(*snapshot) : readError(snapshot.error());
+    };
+}
+
+std::vector<StringPlace> everyPlaceOfAString()
+{
+    const auto formula = [](std::function<QString(const HomebrewItem&)> field) {
+        return fromInstalled([field](const HomebrewInstalledSnapshot& snapshot) {
+            return snapshot.formulae.size() == 1 ? field(snapshot.formulae.front()) : u"not one formula"_s;
+        });
+    };
+    const auto cask = [](std::function<QString(const HomebrewItem&)> field) {
+        return fromInstalled([field](const HomebrewInstalledSnapshot& snapshot) {
+            return snapshot.casks.size() == 1 ? field(snapshot.casks.front()) : u"not one cask"_s;
+        });
+    };
+    const auto outdated = [](bool isCask, std::function<QString(const HomebrewOutdatedEntry&)> field) {
+        return fromOutdated([isCask, field](const HomebrewOutdatedSnapshot& snapshot) {
+            const std::vector<HomebrewOutdatedEntry>& entries = isCask ? snapshot.casks : snapshot.formulae;
+            return entries.size() == 1 ? field(entries.front()) : u"not one entry"_s;
+        });
+    };
+    const auto name = [](const auto& item) { return item.name; };
+    const auto fullName = [](const HomebrewItem& item) { return item.fullName; };
+    const auto installedVersion = [](const HomebrewItem& item) { return item.installedVersion.value_or(u"none"_s); };
+    const auto latestVersion = [](const HomebrewItem& item) { return item.latestVersion; };
+    const auto apps = [](const HomebrewItem& item) { return item.appArtifacts.join(u'|'); };
+    return {
+        {"formula name", R"({"formulae": [{"name": @}]})", formula(name)},
+        {"formula full name", R"({"formulae": [{"name": "a", "full_name": @}]})", formula(fullName)},
+        {"formula description", R"({"formulae": [{"name": "a", "desc": @}]})",
+            formula([](const HomebrewItem& item) { return item.description; })},
+        {"formula homepage", R"({"formulae": [{"name": "a", "homepage": @}]})",
+            formula([](const HomebrewItem& item) { return item.homepage.value_or(u"none"_s); })},
+        {"formula stable version", R"({"formulae": [{"name": "a", "versions": {"stable": @}}]})",
+            formula(latestVersion)},
+        {"formula keg version", R"({"formulae": [{"name": "a", "installed": [{"version": @}]}]})",
+            formula(installedVersion)},
+        {"cask token", R"({"casks": [{"token": @}]})", cask(name)},
+        {"cask display name", R"({"casks": [{"token": "t", "name": [@, "b"]}]})", cask(fullName)},
+        {"cask version", R"({"casks": [{"token": "t", "version": @}]})", cask(latestVersion)},
+        {"cask installed as a string", R"({"casks": [{"token": "t", "installed": @}]})", cask(installedVersion)},
+        {"cask installed as a list", R"({"casks": [{"token": "t", "installed": [@]}]})", cask(installedVersion)},
+        {"cask app as a string", R"({"casks": [{"token": "t", "artifacts": [{"app": @}]}]})", cask(apps)},
+        {"cask apps as a list", R"({"casks": [{"token": "t", "artifacts": [{"app": [@]}]}]})", cask(apps)},
+        {"cask apps in a mixed list", R"({"casks": [{"token": "t", "artifacts": [{"app": [1, @]}]}]})", cask(apps)},
+        {"cask app nested in a mixed list", R"({"casks": [{"token": "t", "artifacts": [{"app": [null, [@, "x"]]}]}]})",
+            cask(apps)},
+        {"outdated formula name", R"({"formulae": [{"name": @}]})", outdated(false, name)},
+        {"outdated cask name", R"({"casks": [{"name": @}]})", outdated(true, name)},
+        {"outdated installed version", R"({"formulae": [{"name": "a", "installed_versions": @}]})",
+            outdated(false, [](const HomebrewOutdatedEntry& entry) { return entry.installedVersions.join(u'|'); })},
+        {"outdated installed versions", R"({"formulae": [{"name": "a", "installed_versions": [@]}]})",
+            outdated(false, [](const HomebrewOutdatedEntry& entry) { return entry.installedVersions.join(u'|'); })},
+        {"outdated current version", R"({"casks": [{"name": "a", "current_version": @}]})",
+            outdated(true, [](const HomebrewOutdatedEntry& entry) { return entry.currentVersion; })},
+    };
+}
+
+// A byte order mark is a character like any other inside a string: "\ufeffwget" names another
+// package than "wget", however the mark is written and wherever the string stands.
+TEST(BrewJsonReaderTest, AByteOrderMarkStaysInEveryStringThatHoldsOne)
+{
+    const struct {
+        const char* string;
+        QString text;
+    } strings[] = {
+        {R"("\ufeffwget")", u"\uFEFFwget"_s},
+        {R"("\uFEFFwget")", u"\uFEFFwget"_s},
+        {"\"\xEF\xBB\xBFwget\"", u"\uFEFFwget"_s},
+        {R"("\ufeff\ufeffx")", u"\uFEFF\uFEFFx"_s},
+        {"\"\xEF\xBB\xBF\xEF\xBB\xBFx\"", u"\uFEFF\uFEFFx"_s},
+        {"\"\xEF\xBB\xBF\\ufeffx\"", u"\uFEFF\uFEFFx"_s},
+        {R"("\ufeff")", u"\uFEFF"_s},
+        {R"("w\ufeffget\ufeff")", u"w\uFEFFget\uFEFF"_s},
+    };
+    for (const StringPlace& place : everyPlaceOfAString()) {
+        for (const auto& row : strings) {
+            const QByteArray document = QByteArray(place.document).replace('@', row.string);
+            EXPECT_EQ(place.readBack(document), row.text) << place.label << ": " << row.string;
+        }
+    }
 }
 
 // The parts that are not read are still checked: a fault anywhere fails the whole text, before

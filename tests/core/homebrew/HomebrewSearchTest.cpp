@@ -171,6 +171,19 @@ TEST_F(HomebrewSearchTest, SearchesCasksThenFormulaeForTheTrimmedQuery)
     }
 }
 
+// A byte order mark is a character of the name brew printed, at the start of its output or not:
+// "\ufeffwget" is no package name, and never the package wget.
+TEST_F(HomebrewSearchTest, ANameThatBeginsWithAByteOrderMarkIsNotTheNameWithoutIt)
+{
+    fake.respond(searchArguments("--cask", u"wget"_s), {.stdoutPieces = {"\xEF\xBB\xBFwget\nwgetgui\n"}});
+    fake.respond(
+        searchArguments("--formula", u"wget"_s), {.stdoutPieces = {"==> Formulae\n\xEF\xBB\xBFwget2\nwget\n"}});
+
+    const auto results = HomebrewService::search(u"wget"_s, {});
+    ASSERT_TRUE(results) << results.error().description().toStdString();
+    EXPECT_EQ(idsOf(*results), (QStringList{u"cask::wgetgui"_s, u"formula::wget"_s}));
+}
+
 // brew ends a search that matched nothing with status 1 and "Error: No ... found"; any other
 // non-zero end (offline, a broken tap) is a failure, which a half that found something outweighs.
 TEST_F(HomebrewSearchTest, AHalfThatEndsNonZeroIsEmptyUnlessNothingWasFoundAtAll)

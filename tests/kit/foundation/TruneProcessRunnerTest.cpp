@@ -1,4 +1,5 @@
 #include "kit/foundation/TruneProcessRunner.h"
+#include "kit/platform/TruneUtf8Text.h"
 
 #include "tests/support/CallbackCounter.h"
 #include "tests/support/TestWaits.h"
@@ -44,7 +45,7 @@ public:
         return [this](QByteArrayView utf8) {
             {
                 std::lock_guard lock(m_mutex);
-                m_text += QString::fromUtf8(utf8);
+                truneAppendUtf8Text(m_text, utf8);
             }
             m_calls.record();
         };
@@ -279,6 +280,9 @@ TEST(TruneProcessRunner, PassesCharactersSplitBetweenReadsWhole)
         {"\\360", "\\237\\230\\200", QStringLiteral("😀")},
         {"\\360\\237", "\\230\\200", QStringLiteral("😀")},
         {"\\360\\237\\230", "\\200 end\\n", QStringLiteral("😀 end\n")},
+        // A byte order mark (U+FEFF, EF BB BF) is a character the tool printed, also at the start.
+        {"\\357", "\\273\\277x", QStringLiteral("\uFEFFx")},
+        {"\\357\\273\\277", "\\357\\273\\277x", QStringLiteral("\uFEFF\uFEFFx")},
     };
     for (const bool toStderr : {false, true}) {
         for (const Row& row : rows) {
