@@ -53,3 +53,41 @@ function(trune_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   trune_set_warnings(${name})
 endfunction()
+
+# Fuzz targets: sources that define LLVMFuzzerTestOneInput. libFuzzer needs clang; the fuzzing
+# scripts configure a tree of their own with TRUNE_BUILD_FUZZERS for it.
+if(TRUNE_BUILD_FUZZERS AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "TRUNE_BUILD_FUZZERS needs clang (libFuzzer)")
+endif()
+set(TRUNE_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+
+# trune_fuzz_instrument(<library>)
+# In a fuzzing tree, gives a library the fuzzer's coverage instrumentation, so the fuzzer can steer
+# into its branches. Other targets linking it then need the same sanitizers: a fuzzing tree builds
+# the fuzz targets only.
+function(trune_fuzz_instrument library)
+  if(TRUNE_BUILD_FUZZERS)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link ${TRUNE_FUZZ_SANITIZERS})
+  endif()
+endfunction()
+
+# trune_add_fuzz_target(<name> SOURCES ... LINKS ... SEEDS ...)
+# Every test build makes <name>_replay of the sources, a test that feeds each seed file to the
+# target once: so the target keeps compiling, with any compiler, and its checks keep holding on its
+# seeds. A fuzzing tree also makes <name>, the libFuzzer executable.
+function(trune_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;SEEDS" ${ARGN})
+  add_executable(${name}_replay ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp")
+  target_include_directories(${name}_replay PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LINKS})
+  trune_set_warnings(${name}_replay)
+  add_test(NAME ${name}_replay COMMAND ${name}_replay ${ARG_SEEDS})
+  if(TRUNE_BUILD_FUZZERS)
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${TRUNE_FUZZ_SANITIZERS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer ${TRUNE_FUZZ_SANITIZERS})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+    trune_set_warnings(${name})
+  endif()
+endfunction()

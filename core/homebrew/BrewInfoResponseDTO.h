@@ -20,6 +20,8 @@ struct BrewFormulaVersionsDTO {
     std::optional<QString> stable;
 
     static BrewFormulaVersionsDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewFormulaVersionsDTO&) const = default;
 };
 
 // One installed keg of a formula.
@@ -28,6 +30,8 @@ struct BrewInstalledFormulaDTO {
     std::optional<bool> installedOnRequest;
 
     static BrewInstalledFormulaDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewInstalledFormulaDTO&) const = default;
 };
 
 struct BrewFormulaDTO {
@@ -40,6 +44,8 @@ struct BrewFormulaDTO {
     std::optional<bool> outdated;
 
     static BrewFormulaDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewFormulaDTO&) const = default;
 };
 
 struct BrewCaskDTO {
@@ -53,6 +59,8 @@ struct BrewCaskDTO {
     std::optional<std::vector<BrewCaskArtifactDTO>> artifacts;
 
     static BrewCaskDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewCaskDTO&) const = default;
 };
 
 struct BrewInfoResponseDTO {
@@ -60,4 +68,6 @@ struct BrewInfoResponseDTO {
     std::vector<BrewCaskDTO> casks;
 
     static BrewInfoResponseDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewInfoResponseDTO&) const = default;
 };

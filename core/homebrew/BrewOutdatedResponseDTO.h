@@ -18,6 +18,8 @@ struct BrewOutdatedItemDTO {
     std::optional<bool> pinned;
 
     static BrewOutdatedItemDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewOutdatedItemDTO&) const = default;
 };
 
 struct BrewOutdatedResponseDTO {
@@ -25,4 +27,6 @@ struct BrewOutdatedResponseDTO {
     std::vector<BrewOutdatedItemDTO> casks;
 
     static BrewOutdatedResponseDTO read(BrewJsonReader& in, BrewJsonValue& json);
+
+    bool operator==(const BrewOutdatedResponseDTO&) const = default;
 };

@@ -3,7 +3,8 @@
 //  - refuse the text as invalid JSON exactly when the strict DOM parser refuses it, and
 //  - fit a budget linear in the input: the records and the parser's index made from n bytes
 //    stay within bytesPerInputByte * n + fixedBytes, so no shape of input makes it balloon, and
-//  - end as it ends for the whole text when the text is taken in pieces as brew's pipe gives it.
+//  - end as it ends for the whole text, with the same records, when the text is taken in pieces
+//    as brew's pipe gives it.
 // Run it with scripts/fuzz-brew-json.
 
 #include "core/homebrew/BrewInfoResponseDTO.h"
@@ -16,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -37,13 +40,6 @@ bool domAccepts(const std::uint8_t* data, std::size_t size)
     return parser.parse(text).error() == simdjson::SUCCESS;
 }
 
-template <typename Response> std::optional<TruneJsonError> readAs(const QByteArray& input)
-{
-    BrewJsonReader reader(BrewJsonLimits{.budget = bytesPerInputByte * input.size() + fixedBytes});
-    Response response;
-    return reader.read(input, [&](BrewJsonValue& root) { response = Response::read(reader, root); });
-}
-
 void check(bool condition, const char* what, const std::optional<TruneJsonError>& error)
 {
     if (condition)
@@ -52,23 +48,35 @@ void check(bool condition, const char* what, const std::optional<TruneJsonError>
     std::abort();
 }
 
-template <typename Response> std::optional<TruneJsonError> readTakenAs(const QByteArray& input, qsizetype pieceSize)
+// What reading a text as `Response` ends with, and the records it made.
+template <typename Response> struct Reading {
+    std::optional<TruneJsonError> error;
+    Response records;
+};
+
+// `text`: the input itself, or the input as it was taken in pieces.
+template <typename Response, typename Text> Reading<Response> readAs(Text text, const QByteArray& input)
 {
     BrewJsonReader reader(BrewJsonLimits{.budget = bytesPerInputByte * input.size() + fixedBytes});
-    Response response;
-    return reader.read(
-        takenInPieces(input, pieceSize), [&](BrewJsonValue& root) { response = Response::read(reader, root); });
+    Reading<Response> reading;
+    reading.error
+        = reader.read(std::move(text), [&](BrewJsonValue& root) { reading.records = Response::read(reader, root); });
+    return reading;
 }
 
 template <typename Response> void checkReading(const QByteArray& input, bool isJson)
 {
-    const std::optional<TruneJsonError> error = readAs<Response>(input);
+    const Reading<Response> whole = readAs<Response>(input, input);
+    const std::optional<TruneJsonError>& error = whole.error;
     const bool refusedAsInvalid = error && error->reason.startsWith(QLatin1String("invalid JSON"));
     check(refusedAsInvalid != isJson, isJson ? "valid JSON refused as invalid" : "invalid JSON not refused", error);
     check(!error || error->reason != QLatin1String("document too large to read"), "budget exceeded", error);
     // Pieces of 1 to 16 bytes, as the input's length picks, so each input is cut its own way.
     const qsizetype pieceSize = 1 + input.size() % 16;
-    check(readTakenAs<Response>(input, pieceSize) == error, "taken in pieces, read otherwise", error);
+    const Reading<Response> taken = readAs<Response>(droppedInPieces(input, pieceSize), input);
+    check(taken.error == error, "taken in pieces, read otherwise", error);
+    // The records of a failed reading count for nothing.
+    check(error || taken.records == whole.records, "taken in pieces, read into other records", error);
 }
 
 } // namespace
