@@ -12,14 +12,22 @@
 // under test gets no hook of any kind. A plain program, not Google Benchmark: each figure needs a
 // fresh process.
 //
-//   bench_first_paint [--runs N] [--bundles N] [--packages N] [--timeout-ms N] [--settle-ms N]
-//                     [--program PATH] [--title TEXT] [--bare PATH] [-- PROGRAM-ARGUMENT...]
+// The complete screen is judged against a floor that does the same launch work without a window:
+// bench-launch-work (see BareLaunchWork.h) reads the same bundles, measures their sizes, asks the
+// same brew and fetches the same feeds, and its time from start to exit is the floor. The bare
+// window, the floor and the program run in turns, the order reversed every round.
 //
-// Goals: the complete screen within 2x the bare window's first paint, our first paint within
-// 1.5x it, settled memory within the bare window's plus 24 MiB and 2 KiB a bundle and a package.
+//   bench_first_paint [--runs N] [--bundles N] [--packages N] [--timeout-ms N] [--settle-ms N]
+//                     [--program PATH] [--title TEXT] [--bare PATH] [--floor PATH]
+//                     [-- PROGRAM-ARGUMENT...]
+//
+// Goals, at 2,000 bundles and 3,000 packages (run it with --bundles 8000 for the larger home): the
+// complete screen within 2x the floor, our first paint within 1.5x the bare window's, settled
+// memory within the bare window's plus 24 MiB and 2 KiB a bundle and a package.
 #include "bench/BenchSupport.h"
 #include "bench/BrewDocuments.h"
 #include "bench/LaunchMeasurement.h"
+#include "bench/ProcessMeasurement.h"
 #include "bench/WindowProbe.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/demo/DemoHome.h"
@@ -31,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -47,12 +56,15 @@ struct Options {
     QStringList programArguments = {};
     QString title = u"TruneUpdate — by Quorvane"_s;
     QString bare = {};
+    QString floorProgram = {};
 };
 
 std::optional<Options> parseOptions(const QCoreApplication& application)
 {
     const QString binaries = QCoreApplication::applicationDirPath();
-    Options options{.program = binaries + u"/truneupdate"_s, .bare = binaries + u"/bench-bare-window"_s};
+    Options options{.program = binaries + u"/truneupdate"_s,
+        .bare = binaries + u"/bench-bare-window"_s,
+        .floorProgram = binaries + u"/bench-launch-work"_s};
     QCommandLineParser parser;
     const QCommandLineOption runs(u"runs"_s, u"Measurements of each program."_s, u"N"_s);
     const QCommandLineOption bundles(u"bundles"_s, u"App bundles in the home."_s, u"N"_s);
@@ -62,7 +74,8 @@ std::optional<Options> parseOptions(const QCoreApplication& application)
     const QCommandLineOption program(u"program"_s, u"The program under test."_s, u"PATH"_s);
     const QCommandLineOption title(u"title"_s, u"The title of its window."_s, u"TEXT"_s);
     const QCommandLineOption bare(u"bare"_s, u"The bare window program."_s, u"PATH"_s);
-    parser.addOptions({runs, bundles, packages, timeout, settle, program, title, bare});
+    const QCommandLineOption floorProgram(u"floor"_s, u"The launch work without a window."_s, u"PATH"_s);
+    parser.addOptions({runs, bundles, packages, timeout, settle, program, title, bare, floorProgram});
     if (!parser.parse(application.arguments()))
         return std::nullopt;
     for (const auto& [option, target] : {std::pair{&runs, &options.runs}, std::pair{&bundles, &options.bundles},
@@ -78,6 +91,7 @@ std::optional<Options> parseOptions(const QCoreApplication& application)
     options.program = parser.isSet(program) ? parser.value(program) : options.program;
     options.title = parser.isSet(title) ? parser.value(title) : options.title;
     options.bare = parser.isSet(bare) ? parser.value(bare) : options.bare;
+    options.floorProgram = parser.isSet(floorProgram) ? parser.value(floorProgram) : options.floorProgram;
     options.programArguments = parser.positionalArguments();
     return options;
 }
@@ -112,6 +126,18 @@ bool record(const char* label, const LaunchMeasurement& measurement, Figures& fi
     return true;
 }
 
+// The floor's time from its start to its exit; false when it failed.
+bool recordFloor(const QString& program, const QString& brew, std::vector<double>& milliseconds)
+{
+    const std::optional<ProcessMeasurement> measured = measureProcess(program, {brew});
+    if (!measured) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        return false;
+    }
+    milliseconds.push_back(measured->milliseconds);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -121,7 +147,7 @@ int main(int argc, char* argv[])
     if (!options) {
         std::fprintf(stderr,
             "usage: bench_first_paint [--runs N] [--bundles N] [--packages N] [--timeout-ms N] [--settle-ms N] "
-            "[--program PATH] [--title TEXT] [--bare PATH] [-- PROGRAM-ARGUMENT...]\n");
+            "[--program PATH] [--title TEXT] [--bare PATH] [--floor PATH] [-- PROGRAM-ARGUMENT...]\n");
         return 2;
     }
     const PrivateXServer server({.screen = "1920x1080x24", .blackRoot = true});
@@ -152,17 +178,19 @@ int main(int argc, char* argv[])
         .paintTimeoutMs = options->timeoutMs,
         .screenSettleMs = options->settleMs};
     Figures bare, studio;
-    for (int run = 0; run < options->runs; ++run) {
-        // Alternating the order keeps a warm-up advantage from going to one side only.
-        const bool bareFirst = run % 2 == 0;
-        for (const bool measureBare : {bareFirst, !bareFirst}) {
-            const bool measured = measureBare
-                ? record("bare window", measureLaunch(bareSpec, probe), bare)
-                : record(qPrintable(options->program), measureLaunch(studioSpec, probe), studio);
-            if (!measured)
-                return 1;
-        }
-    }
+    std::vector<double> floorMs;
+    // A failed run ends the measuring: the rounds left are passed over.
+    bool failed = false;
+    const auto unlessFailed = [&failed](const std::function<bool()>& measure) {
+        return [&failed, measure] { failed = failed || !measure(); };
+    };
+    interleavedMilliseconds(options->runs,
+        {unlessFailed([&] { return record("bare window", measureLaunch(bareSpec, probe), bare); }),
+            unlessFailed([&] { return recordFloor(options->floorProgram, home.brewExecutable(), floorMs); }),
+            unlessFailed(
+                [&] { return record(qPrintable(options->program), measureLaunch(studioSpec, probe), studio); })});
+    if (failed)
+        return 1;
 
     std::printf("%lld bundles in the home, %d Homebrew packages, medians of %d interleaved runs under Xvfb %s\n",
         qlonglong(home.appNames().size()), options->packages, options->runs, server.display().c_str());
@@ -174,10 +202,11 @@ int main(int argc, char* argv[])
             figures.unsettled ? "  (memory still moving at the time-out)" : "");
     };
     row("bare Qt Widgets window", bare);
+    std::printf("  %-28s %14s %13.1f ms\n", "launch work without a window", "-", median(floorMs));
     row(qPrintable(QDir(options->program).dirName()), studio);
     const double allowedMiB = 24 + 2.0 * (static_cast<double>(home.appNames().size()) + options->packages) / 1024.0;
     BenchGoals goals;
-    goals.atMost("first_paint_complete_screen", median(studio.completeMs) / median(bare.paintMs), 2.0);
+    goals.atMost("first_paint_complete_screen", median(studio.completeMs) / median(floorMs), 2.0);
     goals.atMost("first_paint_first_frame", median(studio.paintMs) / median(bare.paintMs), 1.5);
     goals.atMost("first_paint_memory_over_bare_mib", median(studio.residentMiB) - median(bare.residentMiB), allowedMiB);
     return goals.finish();
