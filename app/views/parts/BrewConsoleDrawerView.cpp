@@ -310,7 +310,8 @@ void BrewConsoleDrawerView::showStatus()
     m_copyButton->setAccessibleName(m_viewModel.t(u"Copy"_s, u"Kopyala"_s));
     m_clearButton->setAccessibleName(m_viewModel.t(u"Clear"_s, u"Temizle"_s));
     m_closeButton->setAccessibleName(m_viewModel.t(u"Close"_s, u"Kapat"_s));
-    m_log->setAccessibleName(consoleName);
+    if (m_log->accessibleName() != consoleName)
+        m_log->setAccessibleName(consoleName);
 
     const QString placeholder = m_viewModel.t(u"No Homebrew output yet."_s, u"Henüz Homebrew çıktısı yok."_s);
     if (m_log->placeholderText() != placeholder)
