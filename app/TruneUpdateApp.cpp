@@ -108,7 +108,7 @@ int TruneUpdateApp::endAfterQuit(int exitCode)
 void TruneUpdateApp::tellNameHeldByAnother()
 {
     const TruneLanguage language = TruneLanguage::current();
-    const QString name = TruneBundle::main().bundleIdentifier();
+    const QString name = TruneSingleInstance::instanceName();
     auto* dialog = new QMessageBox(QMessageBox::Warning, u"TruneUpdate"_s,
         truneText(u"Another program holds the name %1 in this session and does not answer. TruneUpdate starts "
                   u"anyway, but launching it again will not bring this window forward."_s,

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -117,9 +118,17 @@ TruneSingleInstance::~TruneSingleInstance()
     releaseRunningClaim();
 }
 
+QString TruneSingleInstance::instanceName()
+{
+    static const QRegularExpression nameElement(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    const QString identifier = TruneBundle::main().bundleIdentifier();
+    const QString own = qEnvironmentVariable("TRUNE_INSTANCE_NAME");
+    return nameElement.match(own).hasMatch() ? identifier + u'.' + own : identifier;
+}
+
 QString TruneSingleInstance::serverPath()
 {
-    return runtimeFolder() + QLatin1Char('/') + TruneBundle::main().bundleIdentifier() + u".instance"_s;
+    return runtimeFolder() + QLatin1Char('/') + instanceName() + u".instance"_s;
 }
 
 TruneSingleInstance::Role TruneSingleInstance::claim()

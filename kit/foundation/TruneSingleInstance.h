@@ -25,7 +25,13 @@ public:
     // turns, so exactly one of them becomes primary.
     Role claim();
 
-    // <runtime folder>/<bundle identifier>.instance. The runtime folder is the user's own when the
+    // The name this copy claims: the bundle identifier, or with TRUNE_INSTANCE_NAME set to NAME
+    // (letters, digits and underscores, not led by a digit) "<bundle identifier>.NAME", so that a
+    // copy on a home of its own, as the demo's, runs beside the user's own copy instead of
+    // fronting it or being fronted in its place. Another value is ignored.
+    static QString instanceName();
+
+    // <runtime folder>/<instance name>.instance. The runtime folder is the user's own when the
     // session provides one that only the user may enter, otherwise a private folder in the user's
     // cache folder.
     static QString serverPath();

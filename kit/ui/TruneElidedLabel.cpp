@@ -1,11 +1,12 @@
 #include "kit/ui/TruneElidedLabel.h"
 
+#include "kit/ui/TruneSheetParts.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -120,8 +121,5 @@ void TruneElidedLabel::changeEvent(QEvent* event)
 void TruneElidedLabel::refit()
 {
     update();
-    // Rich text with the full text escaped: shown as written, also when it looks like markup.
-    const QString tip = isElided() ? Qt::convertFromPlainText(m_text, Qt::WhiteSpaceNormal) : QString();
-    if (tip != toolTip())
-        setToolTip(tip);
+    truneSetToolTip(*this, isElided() ? m_text : QString());
 }

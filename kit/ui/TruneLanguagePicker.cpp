@@ -1,6 +1,7 @@
 #include "kit/ui/TruneLanguagePicker.h"
 
 #include "kit/localization/TruneText.h"
+#include "kit/ui/TruneComboBoxCaption.h"
 #include "kit/ui/TruneLanguagePickerState.h"
 
 #include <QPointer>
@@ -24,6 +25,7 @@ TruneLanguagePicker::TruneLanguagePicker(TruneLanguage language, Options options
     , m_state(new TruneLanguagePickerState(this))
 {
     setEditable(false);
+    truneReadComboBoxByItsCaption(*this);
     fillEntries();
     refreshTexts();
     showCurrentSelection();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextDocument>
 
 namespace {
 
@@ -127,6 +128,17 @@ void truneSetTextIfChanged(QLineEdit& field, const QString& text)
 {
     if (field.text() != text)
         field.setText(text);
+}
+
+void truneSetToolTip(QWidget& widget, const QString& text)
+{
+    // Qt takes a tooltip for rich text when it looks like it; only such a text is escaped, since
+    // an escaped plain one would show its escapes.
+    const QString tip = Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    if (widget.toolTip() != tip)
+        widget.setToolTip(tip);
+    if (widget.accessibleDescription() != text)
+        widget.setAccessibleDescription(text);
 }
 
 QWidget* truneSymbolLabel(

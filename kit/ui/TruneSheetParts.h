@@ -25,6 +25,11 @@ void truneSetTextIfChanged(QLabel& label, const QString& text);
 void truneSetTextIfChanged(QAbstractButton& button, const QString& text);
 void truneSetTextIfChanged(QLineEdit& field, const QString& text);
 
+// Gives `widget` the tooltip `text`, shown as written also when it looks like markup, and the
+// same text as its accessible description: screen readers read the tooltip there otherwise,
+// markup and escapes included.
+void truneSetToolTip(QWidget& widget, const QString& text);
+
 // A symbol followed by a text, as a label with an icon reads; the text label carries `objectName`.
 QWidget* truneSymbolLabel(
     const QString& symbol, const QString& text, const QFont& font, const QColor& color, const QString& objectName);

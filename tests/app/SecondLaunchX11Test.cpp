@@ -10,6 +10,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +41,23 @@ void typeInto(const QString& window, const QString& keys)
     xdotool({u"key"_s, keys});
 }
 
-bool ownsTheProgramsName()
+bool ownsName(const QString& name)
 {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(TruneBundle::main().bundleIdentifier()).value();
+    return bus && bus->isServiceRegistered(name).value();
+}
+
+bool ownsTheProgramsName()
+{
+    return ownsName(TruneBundle::main().bundleIdentifier());
+}
+
+void endProgram(QProcess& program)
+{
+    program.terminate();
+    if (!program.waitForFinished(10000))
+        program.kill();
+    program.waitForFinished();
 }
 
 } // namespace
@@ -90,6 +105,49 @@ TEST(SecondLaunchTest, ASecondLaunchFrontsTheFirstAndExitsAndCtrlQQuits)
     EXPECT_TRUE(waitUntil([] { return !ownsTheProgramsName(); }));
 }
 
+// The demo runs the program on a throwaway home as an instance of its own: started while the
+// user's own copy runs, it comes up beside it instead of fronting it, and a later plain launch
+// still fronts the user's copy and steps aside.
+TEST(SecondLaunchTest, AnInstanceOfItsOwnRunsBesideTheUsersCopy)
+{
+    const TempHome home;
+    ASSERT_FALSE(ownsTheProgramsName());
+    QProcess own;
+    own.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    own.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(own.waitForStarted());
+    ASSERT_TRUE(waitUntil(ownsTheProgramsName));
+    ASSERT_TRUE(waitUntil([&] { return !visibleStudioWindow(own.processId()).isEmpty(); }));
+
+    const QTemporaryDir demoHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        environment.insert(QString::fromLatin1(variable), demoHome.path());
+    environment.insert(u"TRUNE_INSTANCE_NAME"_s, u"Demo"_s);
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    demo.setProcessEnvironment(environment);
+    demo.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(demo.waitForStarted());
+    EXPECT_TRUE(waitUntil([] { return ownsName(TruneBundle::main().bundleIdentifier() + u".Demo"_s); }));
+    EXPECT_TRUE(waitUntil([&] { return !visibleStudioWindow(demo.processId()).isEmpty(); }))
+        << "the demo shows its own window";
+    EXPECT_EQ(demo.state(), QProcess::Running);
+    EXPECT_EQ(own.state(), QProcess::Running);
+    EXPECT_TRUE(ownsTheProgramsName());
+
+    QProcess later;
+    later.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    later.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(later.waitForFinished(20000));
+    EXPECT_EQ(later.exitCode(), 0) << "a plain launch fronts the user's copy and steps aside";
+    EXPECT_EQ(own.state(), QProcess::Running);
+    EXPECT_EQ(demo.state(), QProcess::Running);
+
+    endProgram(demo);
+    endProgram(own);
+}
+
 // Another program owns the program's name on the session bus and answers nothing: the launch
 // neither hangs nor steps aside for it, and says so in a dialog over the studio window.
 TEST(SecondLaunchTest, ALaunchStartsAnywayAndSaysSoWhenAnotherProgramHoldsTheName)
@@ -121,10 +179,7 @@ TEST(SecondLaunchTest, ALaunchStartsAnywayAndSaysSoWhenAnotherProgramHoldsTheNam
         return printed.contains(u"starting anyway"_s);
     })) << printed.toStdString();
 
-    program.terminate();
-    if (!program.waitForFinished(10000))
-        program.kill();
-    program.waitForFinished();
+    endProgram(program);
     bus.unregisterService(name);
 }
 

@@ -681,8 +681,7 @@ QString AppRowDelegate::accessibleRowText(const QModelIndex& index) const
         showsVersionArrow(*row) ? row->app.displayVersion() + u" → "_s + *row->app.latestVersion
                                 : row->app.displayVersion(),
         OriginPillBadge::look(row->app.origin, m_language).label};
-    if (const QString architecture = ArchitectureBadge::look(row->app.architecture).text; !architecture.isEmpty())
-        parts.append(architecture);
+    parts.append(ArchitectureBadge::accessibleText(row->app.architecture, m_language));
     if (row->ignored)
         parts.append(ignoredText());
     parts.append(identifierText(row->app));

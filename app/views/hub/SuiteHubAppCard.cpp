@@ -75,7 +75,7 @@ SuiteHubAppCard::SuiteHubAppCard(
     versions->addStretch(1);
     naming->addLayout(versions);
     titleLine->addLayout(naming, 1);
-    titleLine->addWidget(new ArchitectureBadge(app.architecture), 0, Qt::AlignVCenter);
+    titleLine->addWidget(new ArchitectureBadge(app.architecture, viewModel.state().language), 0, Qt::AlignVCenter);
 
     auto* bundleID = new TruneElidedLabel(app.bundleID);
     bundleID->setObjectName(u"appBundleID"_s);

@@ -45,7 +45,11 @@ public:
     QString text(QAccessible::Text which) const override
     {
         const AccessibleRows* rows = rowsOf(m_list);
-        return which == QAccessible::Name && rows && isValid() ? rows->accessibleRowText(m_index) : QString();
+        if (!rows || !isValid())
+            return {};
+        if (which == QAccessible::Name)
+            return rows->accessibleRowText(m_index);
+        return which == QAccessible::Description ? rows->accessibleRowDescription(m_index) : QString();
     }
 
     QRect rect() const override

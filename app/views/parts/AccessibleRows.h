@@ -23,6 +23,12 @@ class AccessibleRows {
 public:
     virtual QString accessibleRowText(const QModelIndex& index) const = 0;
     virtual std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) = 0;
+    // What else a screen reader says of the row, such as the keys that act on it.
+    virtual QString accessibleRowDescription(const QModelIndex& index) const
+    {
+        Q_UNUSED(index);
+        return {};
+    }
 
 protected:
     ~AccessibleRows() = default;

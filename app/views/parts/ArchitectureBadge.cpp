@@ -1,5 +1,6 @@
 #include "app/views/parts/ArchitectureBadge.h"
 
+#include "kit/localization/TruneText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -24,22 +25,12 @@ QFont tagFont()
 
 } // namespace
 
-ArchitectureBadge::ArchitectureBadge(AppArchitecture architecture, QWidget* parent)
+ArchitectureBadge::ArchitectureBadge(AppArchitecture architecture, TruneLanguage language, QWidget* parent)
     : QWidget(parent)
     , m_architecture(architecture)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(look(architecture).text);
-}
-
-void ArchitectureBadge::setArchitecture(AppArchitecture architecture)
-{
-    if (architecture == m_architecture)
-        return;
-    m_architecture = architecture;
-    setAccessibleName(look(architecture).text);
-    updateGeometry();
-    update();
+    setAccessibleName(accessibleText(architecture, language));
 }
 
 ArchitectureBadge::Look ArchitectureBadge::look(AppArchitecture architecture)
@@ -55,6 +46,13 @@ ArchitectureBadge::Look ArchitectureBadge::look(AppArchitecture architecture)
         break;
     }
     return {u"—"_s, TruneGlassTokens::textMuted()};
+}
+
+QString ArchitectureBadge::accessibleText(AppArchitecture architecture, TruneLanguage language)
+{
+    if (architecture == AppArchitecture::unknown)
+        return truneText(u"Unknown architecture"_s, u"Bilinmeyen mimari"_s, language);
+    return look(architecture).text;
 }
 
 QSizeF ArchitectureBadge::badgeSize(AppArchitecture architecture)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/InstalledAppRecord.h"
+#include "kit/localization/TruneLanguage.h"
 
 #include <QColor>
 #include <QWidget>
@@ -8,7 +9,8 @@
 class QPainter;
 
 // A small monospaced tag naming an app's processor architecture ("ARM64", "x86_64", "UNIV", "—").
-// Rows of list views paint it with `paint`; other screens place the widget.
+// Rows of list views paint it with `paint`; other screens place the widget, which is read as
+// accessibleText in the given language.
 class ArchitectureBadge final : public QWidget {
     Q_OBJECT
 
@@ -21,11 +23,11 @@ public:
         bool operator==(const Look&) const = default;
     };
 
-    explicit ArchitectureBadge(AppArchitecture architecture, QWidget* parent = nullptr);
-
-    void setArchitecture(AppArchitecture architecture);
+    ArchitectureBadge(AppArchitecture architecture, TruneLanguage language, QWidget* parent = nullptr);
 
     static Look look(AppArchitecture architecture);
+    // What a screen reader says for the tag: its text, but words where the tag is only a dash.
+    static QString accessibleText(AppArchitecture architecture, TruneLanguage language);
 
     static QSizeF badgeSize(AppArchitecture architecture);
     // Paints the tag with its top-left corner at `topLeft`.

@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,28 @@ TruneGlassButton* titleBarButton(const QString& symbol, const QString& objectNam
     return button;
 }
 
+// The log view, whose selection copies (and drags) the log's own text: the lines the view shows
+// in parts come out whole, CR LF as it came.
+class ConsoleLogEdit final : public QPlainTextEdit {
+public:
+    explicit ConsoleLogEdit(std::function<QString(int, int)> logBetween)
+        : m_logBetween(std::move(logBetween))
+    {
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const QTextCursor selection = textCursor();
+        auto* data = new QMimeData;
+        data->setText(m_logBetween(selection.selectionStart(), selection.selectionEnd()));
+        return data;
+    }
+
+private:
+    std::function<QString(int, int)> m_logBetween;
+};
+
 // The title bar's ground, with the drawer's top hairline over its upper edge.
 class ConsoleTitleBar final : public QWidget {
 public:
@@ -231,7 +255,10 @@ QWidget* BrewConsoleDrawerView::buildTitleBar()
 
 QPlainTextEdit* BrewConsoleDrawerView::buildLogView()
 {
-    m_log = new QPlainTextEdit;
+    m_log = new ConsoleLogEdit([this](int from, int to) {
+        const qsizetype start = logUnitShownAt(from);
+        return m_shownLog.sliced(start, logUnitShownAt(to) - start);
+    });
     m_log->setObjectName(u"brewConsoleLog"_s);
     m_log->setReadOnly(true);
     m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -273,8 +300,8 @@ void BrewConsoleDrawerView::showStatus()
     const bool hasLog = !state.brewConsoleLog.isEmpty();
     m_spinner->setVisible(running);
     m_terminalSymbol->setVisible(!running);
-    m_title->setText(running ? state.activeBrewCommandTitle
-                             : m_viewModel.t(u"Homebrew Live Console"_s, u"Canlı Homebrew Konsolu"_s));
+    const QString consoleName = m_viewModel.t(u"Homebrew Live Console"_s, u"Canlı Homebrew Konsolu"_s);
+    m_title->setText(running ? state.activeBrewCommandTitle : consoleName);
 
     m_stopButton->setVisible(running);
     m_stopButton->setText(m_viewModel.t(u"Stop"_s, u"Durdur"_s));
@@ -283,6 +310,8 @@ void BrewConsoleDrawerView::showStatus()
     m_copyButton->setAccessibleName(m_viewModel.t(u"Copy"_s, u"Kopyala"_s));
     m_clearButton->setAccessibleName(m_viewModel.t(u"Clear"_s, u"Temizle"_s));
     m_closeButton->setAccessibleName(m_viewModel.t(u"Close"_s, u"Kapat"_s));
+    if (m_log->accessibleName() != consoleName)
+        m_log->setAccessibleName(consoleName);
 
     const QString placeholder = m_viewModel.t(u"No Homebrew output yet."_s, u"Henüz Homebrew çıktısı yok."_s);
     if (m_log->placeholderText() != placeholder)
@@ -376,6 +405,23 @@ void BrewConsoleDrawerView::appendShown(QStringView text, qint64 offset)
     }
     cursor.insertText(QStringView(shown).sliced(from).toString());
     cursor.endEditBlock();
+}
+
+// Each unit of the log takes one position of the view, but CR LF takes one for both, and each
+// break the view makes takes one and stands for no unit.
+qsizetype BrewConsoleDrawerView::logUnitShownAt(int position) const
+{
+    auto madeBreak = m_shownBreaks.begin();
+    qsizetype unit = 0;
+    for (int at = 0; at < position && unit < m_shownLog.size(); ++at) {
+        if (madeBreak != m_shownBreaks.end() && *madeBreak == m_shownStart + unit) {
+            ++madeBreak;
+            continue;
+        }
+        const bool crLf = m_shownLog[unit] == u'\r' && unit + 1 < m_shownLog.size() && m_shownLog[unit + 1] == u'\n';
+        unit += crLf ? 2 : 1;
+    }
+    return unit;
 }
 
 void BrewConsoleDrawerView::scrollToEnd()

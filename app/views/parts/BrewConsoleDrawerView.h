@@ -48,6 +48,8 @@ private:
     // Adds `text`, the log's units from `offset` on, at the end of the view, breaking overlong
     // lines.
     void appendShown(QStringView text, qint64 offset);
+    // The unit of the shown log at the view's text position `position`.
+    qsizetype logUnitShownAt(int position) const;
     void scrollToEnd();
     void copyLog();
 

@@ -32,10 +32,7 @@ void syncColor(QWidget* widget, const QColor& color)
 
 void syncToolTip(QWidget* widget, const QString& toolTip)
 {
-    // Tooltips are rich text when they look like it: what comes from outside is escaped.
-    const QString escaped = toolTip.toHtmlEscaped();
-    if (widget->toolTip() != escaped)
-        widget->setToolTip(escaped);
+    truneSetToolTip(*widget, toolTip);
     if (widget->accessibleName() != toolTip)
         widget->setAccessibleName(toolTip);
 }

@@ -4,6 +4,7 @@
 #include "app/views/parts/StudioGlassCard.h"
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/parts/StudioPlatformTexts.h"
+#include "kit/ui/TruneComboBoxCaption.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneLanguagePicker.h"
@@ -148,6 +149,7 @@ QWidget* SettingsPreferencesCard::makeIntervalRow()
     m_intervalLabel = label(truneFont(12.5, QFont::Medium), TruneGlassTokens::textPrimary(), u"intervalLabel"_s);
     m_intervalPicker = new QComboBox;
     m_intervalPicker->setObjectName(u"intervalPicker"_s);
+    truneReadComboBoxByItsCaption(*m_intervalPicker);
     m_intervalPicker->setFixedWidth(intervalPickerWidth);
     for (const IntervalEntry& entry : intervalEntries())
         m_intervalPicker->addItem(entry.english, entry.hours);

@@ -10,6 +10,7 @@
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneUnifiedTitlebar.h"
 #include "kit/ui/TruneVersionBadge.h"
 
@@ -280,13 +281,13 @@ void StudioHeaderBar::sync(StudioFields fields)
 void StudioHeaderBar::syncTexts()
 {
     const QString versionTip = m_viewModel.t(u"Version & Runtime Logs"_s, u"Sürüm & Uygulama Logları"_s);
-    m_versionBadge->setToolTip(versionTip.toHtmlEscaped());
+    truneSetToolTip(*m_versionBadge, versionTip);
     m_versionBadge->setAccessibleName(versionTip);
 
     const QString shortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L).toString(QKeySequence::NativeText);
     const QString consoleTip
         = m_viewModel.t(u"Toggle Homebrew Console (%1)"_s, u"Homebrew Konsolunu Aç/Kapat (%1)"_s).arg(shortcut);
-    m_consoleToggle->setToolTip(consoleTip.toHtmlEscaped());
+    truneSetToolTip(*m_consoleToggle, consoleTip);
     m_consoleToggle->setAccessibleName(consoleTip);
 
     m_feedback->setLanguage(m_viewModel.state().language);

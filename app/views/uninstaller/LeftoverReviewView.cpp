@@ -401,7 +401,7 @@ void LeftoverReviewView::syncTexts()
     const StudioPlatformTexts::Text footer = StudioPlatformTexts::restoreFromTrashFooter();
     truneSetTextIfChanged(*m_footerText, t(footer.english, footer.turkish));
     const QString sortTip = t(u"Sort leftover files"_s, u"Artık dosyaları sırala"_s);
-    m_sortMenu->setToolTip(sortTip.toHtmlEscaped());
+    truneSetToolTip(*m_sortMenu, sortTip);
     m_sortMenu->setAccessibleName(sortTip);
     m_selectAll->setText(t(u"Select All"_s, u"Tümünü Seç"_s));
     m_clear->setText(t(u"Clear"_s, u"Temizle"_s));

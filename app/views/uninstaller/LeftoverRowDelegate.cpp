@@ -242,6 +242,15 @@ QString LeftoverRowDelegate::accessibleRowText(const QModelIndex& index) const
     return parts.join(u", "_s);
 }
 
+QString LeftoverRowDelegate::accessibleRowDescription(const QModelIndex& index) const
+{
+    if (!index.isValid() || isHeader(index))
+        return {};
+    const StudioPlatformTexts::Text reveal = StudioPlatformTexts::revealInFileManager();
+    return truneText(u"Space: Select or Deselect. Return: "_s + reveal.english,
+        u"Boşluk: Seç veya Seçimi Kaldır. Enter: "_s + reveal.turkish, m_language);
+}
+
 std::vector<AccessibleRowAction> LeftoverRowDelegate::accessibleRowActions(const QModelIndex& index)
 {
     if (!index.isValid() || isHeader(index))

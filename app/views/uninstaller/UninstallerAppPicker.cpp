@@ -200,7 +200,7 @@ void UninstallerAppPicker::syncTexts()
     const int current = static_cast<int>(std::ranges::find(orders, state.uninstallerSortOrder) - orders.begin());
     m_sortMenu->setEntries(titles, current, UninstallerTexts::sortShortTitle(state.uninstallerSortOrder, language));
     const QString tip = m_viewModel.t(u"Sort installed applications"_s, u"Kurulu uygulamaları sırala"_s);
-    m_sortMenu->setToolTip(tip.toHtmlEscaped());
+    truneSetToolTip(*m_sortMenu, tip);
     m_sortMenu->setAccessibleName(tip);
     m_list->setAccessibleName(m_viewModel.t(u"Installed Apps"_s, u"Kurulu Uygulamalar"_s));
 }

@@ -1,6 +1,5 @@
 #include "kit/desktop/TruneAppPresence.h"
 
-#include "kit/platform/TruneBundle.h"
 #include "kit/platform/TruneRunningApplications.h"
 
 #include <QDBusConnection>
@@ -11,7 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The session bus: the running copy owns its bundle identifier as a bus name and answers
+// The session bus: the running copy owns its instance name (its bundle identifier unless it runs as
+// an instance of its own, see TruneSingleInstance::instanceName) as a bus name and answers
 // org.freedesktop.Application on the object path made from it, as desktop launchers and the
 // maker's sibling apps expect. The bus hands a name to exactly one owner, so launches at the
 // same moment cannot both become the running copy.
@@ -71,7 +71,7 @@ TruneAppPresence::~TruneAppPresence()
     if (!m_registeredInSession)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString identifier = TruneBundle::main().bundleIdentifier();
+    const QString identifier = TruneSingleInstance::instanceName();
     bus.unregisterObject(objectPath(identifier));
     bus.unregisterService(identifier);
 }
@@ -99,7 +99,7 @@ TruneAppPresence::Role TruneAppPresence::claim()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return claimWithoutSession();
-    const QString identifier = TruneBundle::main().bundleIdentifier();
+    const QString identifier = TruneSingleInstance::instanceName();
     // The object answers before the name is taken, so no request can find the name without it.
     m_exported = std::make_unique<FreedesktopApplication>(*this);
     bus.registerObject(objectPath(identifier), m_exported.get(), QDBusConnection::ExportAllSlots);

@@ -6,6 +6,7 @@
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/suite/TruneSuiteAccents.h"
 #include "kit/ui/suite/TruneSuiteCommandDelivery.h"
 
@@ -50,9 +51,8 @@ public:
     {
         setText(chip.title);
         setObjectName(rawValue(chip.kind));
-        setToolTip(chip.helpText.toHtmlEscaped());
+        truneSetToolTip(*this, chip.helpText);
         setAccessibleName(chip.title);
-        setAccessibleDescription(chip.helpText);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }

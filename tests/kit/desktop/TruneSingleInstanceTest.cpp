@@ -2,6 +2,7 @@
 
 #include "kit/foundation/TruneAppLogger.h"
 #include "kit/foundation/TruneAppVersion.h"
+#include "kit/platform/TruneBundle.h"
 #include "tests/kit/desktop/StandInProgram.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
@@ -125,6 +126,47 @@ TEST(TruneSingleInstanceTest, ASecondLaunchAsksTheRunningOneToReopenItsStudioAnd
     EXPECT_TRUE(entries[0].message.startsWith(QStringLiteral("TruneUpdate ")
         + TruneAppVersion::current().detailedDisplay() + QStringLiteral(" launched (Linux ")))
         << entries[0].message.toStdString();
+}
+
+// A copy given an instance name of its own, as the demo's is, runs beside the plain copies and
+// fronts only copies of its name. A name that could not be part of a bus name is not taken.
+TEST(TruneSingleInstanceTest, ACopyWithAnInstanceNameOfItsOwnRunsApart)
+{
+    const QString identifier = TruneBundle::main().bundleIdentifier();
+    const std::pair<std::optional<QByteArray>, QString> names[] = {
+        {std::nullopt, identifier},
+        {QByteArray("Demo"), identifier + u".Demo"_s},
+        {QByteArray("_demo_2"), identifier + u"._demo_2"_s},
+        {QByteArray(""), identifier},
+        {QByteArray("2nd"), identifier},
+        {QByteArray("de.mo"), identifier},
+        {QByteArray("de mo"), identifier},
+        {QByteArray("../demo"), identifier},
+    };
+    for (const auto& [value, name] : names) {
+        const EnvironmentVariable variable("TRUNE_INSTANCE_NAME", value);
+        EXPECT_EQ(TruneSingleInstance::instanceName(), name) << value.value_or("(unset)").toStdString();
+    }
+
+    const TempHome home;
+    const RuntimeFolder runtime;
+    StandInProgram plain({u"program"_s});
+    ASSERT_EQ(plain.nextLine(), u"running"_s);
+    {
+        const EnvironmentVariable demo("TRUNE_INSTANCE_NAME", QByteArray("Demo"));
+        StandInProgram apart({u"program"_s});
+        EXPECT_EQ(apart.nextLine(), u"running"_s);
+        StandInProgram again({u"program"_s});
+        EXPECT_EQ(again.nextLine(), u"handed over"_s);
+        EXPECT_EQ(again.waitForExit(), 0);
+        EXPECT_EQ(apart.nextLine(), reopenNotification);
+        EXPECT_EQ(apart.finish(), 0);
+    }
+    StandInProgram again({u"program"_s});
+    EXPECT_EQ(again.nextLine(), u"handed over"_s);
+    EXPECT_EQ(again.waitForExit(), 0);
+    EXPECT_EQ(plain.nextLine(), reopenNotification);
+    EXPECT_EQ(plain.finish(), 0);
 }
 
 TEST(TruneSingleInstanceTest, LaunchesAtTheSameMomentLeaveExactlyOneRunning)

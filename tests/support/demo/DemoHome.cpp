@@ -385,6 +385,9 @@ void DemoHome::applyToEnvironment() const
     const QString brewFolder = QFileInfo(m_brew).path();
     qputenv("PATH", (brewFolder + u':' + qEnvironmentVariable("PATH")).toUtf8());
 
+    // The demo is an instance of its own: the user's own copy runs beside it.
+    qputenv("TRUNE_INSTANCE_NAME", "Demo");
+
     const QString sessionRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString runtime = m_home.filePath(u".run"_s);
     QDir().mkpath(runtime);

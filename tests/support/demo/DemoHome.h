@@ -52,8 +52,9 @@ public:
     // The names of the app bundles made, without ".app".
     const QStringList& appNames() const { return m_appNames; }
 
-    // Puts the stand-in brew first on PATH and gives the session's programs a runtime folder of
-    // the home, so a TruneUpdate started here does not meet one that runs for the real home.
+    // Puts the stand-in brew first on PATH, names a TruneUpdate started here as an instance of its
+    // own and gives the session's programs a runtime folder of the home, so that it does not meet
+    // one that runs for the real home, neither in the session nor through its socket.
     // Meant for a process that starts programs on the home and then ends: it is not undone.
     void applyToEnvironment() const;
 

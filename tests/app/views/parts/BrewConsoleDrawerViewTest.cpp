@@ -270,6 +270,9 @@ TEST_F(ConsoleTest, OverlongLinesAndCharactersAreShownInShortParagraphs)
         EXPECT_EQ(shownText(), asShown(state().brewConsoleLog));
         EXPECT_LE(longestParagraph(), output.longestParagraph);
         EXPECT_TRUE(endInView());
+        logView().selectAll();
+        logView().copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), state().brewConsoleLog) << "the trimmed log, copied whole";
 
         // Laid out afresh, as a reopened drawer does, the view shows the same.
         host.reset();
@@ -338,6 +341,51 @@ TEST_F(ConsoleTest, CopyPutsExactlyTheLogOnTheClipboardAndClearEmptiesIt)
     EXPECT_TRUE(logView().toPlainText().isEmpty());
     EXPECT_FALSE(enabled("brewConsoleCopy"));
     EXPECT_FALSE(enabled("brewConsoleClear"));
+}
+
+// The view shows a long line, and a character longer than a line can hold, in several paragraphs;
+// a selection copies the log's own text all the same, its CR LF and lone CR included.
+TEST_F(ConsoleTest, ASelectionCopiesTheLogsOwnText)
+{
+    UpdateStudioViewModel& model = start();
+    show(model);
+    const QString longLine = u"==> "_s + QString(700, u'a') + u"MIDDLE"_s + QString(700, u'b');
+    const QString accent = u"e"_s + QString(100, QChar(0x0301));
+    const QString log = u"$ brew upgrade wget\r\n"_s + longLine + u"\r\n"_s + accent + u" done\rprogress 100%\nEND\n"_s;
+    StudioTestAccess::publishConsoleLog(model, log);
+    settle();
+    ASSERT_GT(logView().document()->blockCount(), 6) << "the view breaks the long line and the long character";
+
+    struct Selection {
+        const char* what;
+        QString from; // the selection starts where this text starts, or at the log's start
+        QString to;   // and ends where this starts, or at the log's end
+    };
+    const Selection selections[] = {
+        {"all", {}, {}},
+        {"from the command into the long line", u"wget"_s, u"MIDDLE"_s},
+        {"within one paragraph of the long line", u"MIDDLE"_s, u"bbbb"_s},
+        {"from the long line across the long character", u"MIDDLE"_s, u"progress"_s},
+        {"the long character and what follows it", u"e\u0301"_s, u"END"_s},
+    };
+    QTextDocument& document = *logView().document();
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(selection.what);
+        const qsizetype start = selection.from.isEmpty() ? 0 : log.indexOf(selection.from);
+        const qsizetype end = selection.to.isEmpty() ? log.size() : log.indexOf(selection.to, start);
+        QTextCursor cursor(&document);
+        if (!selection.from.isEmpty())
+            cursor.setPosition(document.find(selection.from).selectionStart());
+        if (selection.to.isEmpty())
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        else
+            cursor.setPosition(
+                document.find(selection.to, cursor.position()).selectionStart(), QTextCursor::KeepAnchor);
+        logView().setTextCursor(cursor);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&logView(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), log.sliced(start, end - start));
+    }
 }
 
 TEST_F(ConsoleTest, ALongCommandTitleStaysOnOneLine)

@@ -85,9 +85,29 @@ TEST(ArchitectureBadgeTest, TagsEachArchitectureTheSameInEveryLanguage)
     for (const Case& c : cases)
         EXPECT_EQ(ArchitectureBadge::look(c.architecture), (ArchitectureBadge::Look{c.text, c.color}));
 
-    ArchitectureBadge badge(AppArchitecture::unknown);
-    EXPECT_EQ(badge.accessibleName(), u"—"_s);
-    EXPECT_LT(badge.sizeHint().width(), ArchitectureBadge(AppArchitecture::intel).sizeHint().width());
+    EXPECT_LT(ArchitectureBadge(AppArchitecture::unknown, TruneLanguage::en).sizeHint().width(),
+        ArchitectureBadge(AppArchitecture::intel, TruneLanguage::en).sizeHint().width());
+}
+
+// A screen reader says the tag's text, but words in the studio's language for the lone dash.
+TEST(ArchitectureBadgeTest, IsReadAsItsTextOrInWordsWhenUnknown)
+{
+    struct Case {
+        AppArchitecture architecture;
+        TruneLanguage language;
+        QString read;
+    };
+    const std::vector<Case> cases{
+        {AppArchitecture::appleSilicon, TruneLanguage::tr, u"ARM64"_s},
+        {AppArchitecture::intel, TruneLanguage::en, u"x86_64"_s},
+        {AppArchitecture::universal, TruneLanguage::tr, u"UNIV"_s},
+        {AppArchitecture::unknown, TruneLanguage::en, u"Unknown architecture"_s},
+        {AppArchitecture::unknown, TruneLanguage::tr, u"Bilinmeyen mimari"_s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArchitectureBadge::accessibleText(c.architecture, c.language), c.read);
+        EXPECT_EQ(ArchitectureBadge(c.architecture, c.language).accessibleName(), c.read);
+    }
 }
 
 TEST(MetricPillCardTest, KeepsTheTitleOnOneLineAndWrapsTheValue)
@@ -144,7 +164,7 @@ QWidget* gallery(TruneLanguage language, const QString& appWithIcon)
     badges->addSpacing(24);
     for (const AppArchitecture architecture :
         {AppArchitecture::appleSilicon, AppArchitecture::intel, AppArchitecture::universal, AppArchitecture::unknown})
-        badges->addWidget(new ArchitectureBadge(architecture), 0, Qt::AlignVCenter);
+        badges->addWidget(new ArchitectureBadge(architecture, language), 0, Qt::AlignVCenter);
     badges->addStretch();
     column->addLayout(badges);
 

@@ -438,7 +438,7 @@ TEST_F(StudioShellTest, TheVersionBadgeOpensTheSheetAndEscapeClosesIt)
 {
     openStudio();
     QAbstractButton& badge = *view->header()->versionBadgeButton();
-    EXPECT_EQ(badge.toolTip(), u"Version &amp; Runtime Logs"_s);
+    EXPECT_EQ(badge.toolTip(), u"Version & Runtime Logs"_s);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         QTest::mouseClick(&badge, Qt::LeftButton);

@@ -1,11 +1,14 @@
 #include "app/views/parts/StudioPlatformTexts.h"
+#include "tests/app/StudioTestAccess.h"
 #include "tests/app/views/StudioShellFixture.h"
+#include "tests/support/BundleMaker.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/ViewTestHarness.h"
 
 #include <QAccessible>
 #include <QListView>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <iostream>
@@ -57,23 +60,35 @@ struct Control {
     QString objectName;
 };
 
+// Markup or an escape, which a screen reader would read out as it stands.
+bool holdsMarkup(const QString& text)
+{
+    static const QRegularExpression markup(u"&(#?[0-9A-Za-z]+);|<\\/?[A-Za-z][^>]*>"_s);
+    return markup.match(text).hasMatch();
+}
+
 // The controls a screen reader finds under `node` where they are shown, depth first; a row's
-// buttons are its actions, listed after its name.
+// buttons are its actions, listed after its name. Whatever is shown, control or not, reads its
+// name and description without markup.
 void collectControls(QAccessibleInterface* node, std::vector<Control>& controls)
 {
     if (!node || !node->isValid() || node->state().invisible)
         return;
+    const QString objectName = node->object() ? node->object()->objectName() : QString();
+    for (const QAccessible::Text which : {QAccessible::Name, QAccessible::Description})
+        EXPECT_FALSE(holdsMarkup(node->text(which)))
+            << objectName.toStdString() << ": " << node->text(which).toStdString();
     if (const QString role = interactiveRoleName(node->role()); !role.isEmpty()) {
         QString name = node->text(QAccessible::Name);
-        // A combo box's name is its value; its label says what it is for.
+        // A combo box says what it is for, then its value; named by its value, it has no name.
         if (node->role() == QAccessible::ComboBox) {
-            const auto labels = node->relations(QAccessible::Label);
-            name = labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name) + u": "_s + name;
+            const QString value = node->text(QAccessible::Value);
+            name = name.isEmpty() || name == value ? QString() : name + u": "_s + value;
         }
         if (QAccessibleActionInterface* actions = node->actionInterface();
             actions && node->role() == QAccessible::ListItem)
             name += u" [actions: "_s + actions->actionNames().join(u" | "_s) + u"]"_s;
-        controls.push_back({role, name, node->object() ? node->object()->objectName() : QString()});
+        controls.push_back({role, name, objectName});
     }
     if (node->role() == QAccessible::ListItem)
         return;
@@ -144,12 +159,19 @@ protected:
     LoopbackHttpServer server;
 };
 
-// Walks the accessible tree of every tab, as a screen reader does, in both languages: every
-// control it can reach says what it is, in the language of the studio.
+// Walks the accessible tree of every tab, as a screen reader does, in both languages and with the
+// console open: every control it can reach says what it is, in the language of the studio.
 TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguage)
 {
+    // An app whose executable is no Mach-O file: its architecture is unknown.
+    BundleMaker::makeAppBundle(home.applications() + u"/Oddity.app"_s,
+        {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"com.example.oddity"_s}, {u"CFBundleName"_s, u"Oddity"_s}},
+            .executableName = u"Oddity"_s,
+            .executable = "#!/bin/sh\n"});
     openStudioWithSamples();
     ASSERT_TRUE(inspect(u"Lumen"_s)) << "the uninstaller tab shows its leftover list";
+    StudioTestAccess::publishConsoleLog(*model, u"$ brew upgrade firefox\n==> Upgrading firefox\n"_s);
+    model->setShowBrewConsole(true);
 
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         model->setLanguage(language);
@@ -166,6 +188,7 @@ TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguag
                     << rawValue(tab).toStdString() << ": a " << control.role.toStdString() << " "
                     << control.objectName.toStdString() << " without a name";
             }
+            saveScreenshot(*view, u"studio-console-open-"_s + rawValue(tab) + u'-' + language.rawValue());
         }
     }
 
@@ -185,6 +208,9 @@ TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguag
         {UpdateStudioTab::homebrew, "homebrewSubTab.search", u"Search & Install"_s, u"Ara ve Kur"_s},
         {UpdateStudioTab::uninstaller, "uninstallerAppList", u"Installed Apps"_s, u"Kurulu Uygulamalar"_s},
         {UpdateStudioTab::uninstaller, "leftoverList", u"Leftover Files"_s, u"Artık Dosyalar"_s},
+        {UpdateStudioTab::settings, "intervalPicker", u"Auto-check interval"_s, u"Otomatik denetim aralığı"_s},
+        {UpdateStudioTab::settings, "languagePicker", u"Language"_s, u"Dil"_s},
+        {UpdateStudioTab::updates, "brewConsoleLog", u"Homebrew Live Console"_s, u"Canlı Homebrew Konsolu"_s},
     };
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         model->setLanguage(language);
@@ -196,6 +222,18 @@ TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguag
             EXPECT_EQ(accessibleOf(widget)->text(QAccessible::Name),
                 language == TruneLanguage::en ? control.english : control.turkish);
         }
+    }
+
+    // The tag of an unknown architecture is a dash; its row says it in words.
+    model->setSelectedTab(UpdateStudioTab::updates);
+    for (const auto& [language, words] : {std::pair{TruneLanguage(TruneLanguage::en), u"Unknown architecture"_s},
+             std::pair{TruneLanguage(TruneLanguage::tr), u"Bilinmeyen mimari"_s}}) {
+        model->setLanguage(language);
+        settle();
+        QAccessibleInterface* oddity = rowNamed(list(u"appsList"_s), u"Oddity, "_s);
+        ASSERT_NE(oddity, nullptr);
+        EXPECT_TRUE(oddity->text(QAccessible::Name).contains(u", "_s + words + u", "_s))
+            << oddity->text(QAccessible::Name).toStdString();
     }
 }
 

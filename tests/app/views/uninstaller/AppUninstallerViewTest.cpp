@@ -5,6 +5,7 @@
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/parts/SortMenuButton.h"
+#include "app/views/parts/StudioPlatformTexts.h"
 #include "app/views/uninstaller/LeftoverReviewView.h"
 #include "app/views/uninstaller/LeftoverRowDelegate.h"
 #include "app/views/uninstaller/UninstallerAppPicker.h"
@@ -25,11 +26,13 @@
 #include "tests/app/ToastLog.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
 #include "tests/support/BundleMaker.h"
+#include "tests/support/FakeXdgOpen.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ViewTestHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -594,6 +597,48 @@ TEST_F(AppUninstallerViewTest, TabIntoTheLeftoverListMarksTheCurrentRowAtOnce)
         tabIntoList();
         saveShotOf(view->inspector(), u"inspector-tabfocused-"_s + language.rawValue());
     }
+}
+
+// Show in File Manager is a painted button: from the keyboard it is Return on the focused
+// leftover, which the row's description tells a screen reader in the studio's language.
+TEST_F(AppUninstallerViewTest, ReturnOnTheFocusedLeftoverShowsItInTheFileManagerAndTheRowSaysSo)
+{
+    const FakeXdgOpen xdgOpen;
+    makeLumen();
+    truneApplyStudioApplicationStyle();
+    start();
+    model->setLeftoverSortOrder(LeftoverSortOrder::category);
+    host->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == host->window.get(); }));
+    model->inspectAppForUninstall(*installed(u"Lumen"_s), true);
+    ASSERT_TRUE(waitForScan());
+    QListView& list = view->inspector().listView();
+    ASSERT_TRUE(list.model()->index(0, 0).data(LeftoverListModel::IsHeaderRole).toBool()) << "grouped";
+    find<SortMenuButton>(u"leftoverSortMenu"_s).setFocus(Qt::OtherFocusReason);
+    for (int step = 0; step < 60 && !list.hasFocus(); ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(list.hasFocus());
+    const QModelIndex current = list.currentIndex();
+    ASSERT_FALSE(current.data(LeftoverListModel::IsHeaderRole).toBool());
+
+    const StudioPlatformTexts::Text reveal = StudioPlatformTexts::revealInFileManager();
+    for (const auto& [language, description] :
+        {std::pair{TruneLanguage(TruneLanguage::en), u"Space: Select or Deselect. Return: "_s + reveal.english},
+            std::pair{
+                TruneLanguage(TruneLanguage::tr), u"Boşluk: Seç veya Seçimi Kaldır. Enter: "_s + reveal.turkish}}) {
+        model->setLanguage(language);
+        settle();
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(current.row());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Description), description);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(&list)->child(0)->text(QAccessible::Description).isEmpty())
+            << "a category header has no keys";
+    }
+
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_TRUE(xdgOpen.waitForCalls(1)) << "the file manager is asked for the leftover's folder";
+    const QString folder = QFileInfo(current.data(LeftoverListModel::PathRole).toString()).absolutePath();
+    EXPECT_EQ(xdgOpen.calls().front(), QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
 }
 
 // When the primary button may ask for the move: something selected, or the bundle chosen while it
