@@ -466,6 +466,12 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
     saveScreenshot(*frame.window, u"settings-history-en"_s);
     model->setLanguage(TruneLanguage::tr);
     ASSERT_TRUE(waitUntil([&] { return frame.shownTexts().contains(u"Geçmişi Temizle"_s); }));
+    // The rows are written again with Turkish dates and laid out anew.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        const QList<QWidget*> shown = frame.findAll<QWidget>(u"historyRow"_s);
+        return !shown.isEmpty() && shown.first()->isVisible() && shown.first()->height() > 0;
+    }));
     saveScreenshot(*frame.window, u"settings-history-tr"_s);
 }
 
