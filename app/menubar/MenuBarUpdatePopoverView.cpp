@@ -265,12 +265,14 @@ void MenuBarUpdatePopoverView::sync(StudioFields fields)
         syncHeader();
     if (fields.testAnyFlags(StudioField::trashAlerts | StudioField::language))
         syncTrashAlert();
-    if (fields.testAnyFlags(lists))
+    if (fields.testAnyFlags(lists)) {
         syncAppRows();
-    else if (fields.testFlag(StudioField::isScanningApps))
-        syncAllCurrentLine();
-    else if (fields.testFlag(StudioField::isBrewCommandRunning))
-        syncRowButtons();
+    } else {
+        if (fields.testFlag(StudioField::isScanningApps))
+            syncAllCurrentLine();
+        if (fields.testAnyFlags(StudioField::isBrewCommandRunning | StudioField::openingUpdateApps))
+            syncRowButtons();
+    }
     if (fields.testAnyFlags(lists | StudioField::isCheckingUpdates | StudioField::isBrewCommandRunning))
         syncFooter();
 }
@@ -281,13 +283,16 @@ void MenuBarUpdatePopoverView::syncHeader()
     m_feedbackButton->setLanguage(state.language);
     const bool busy = state.isCheckingUpdates || state.isBrewCommandRunning;
     m_spinner->setVisible(busy);
-    m_statusLabel->setVisible(!busy);
-    const int pending = StudioDerived::menuBarBadgeCount(state);
-    const QString count = QString::number(pending);
+    // With no app found the body says where the scan looked; the header then claims nothing.
+    const std::optional<int> pending = StudioDerived::popoverPendingClaim(state);
+    m_statusLabel->setVisible(!busy && pending.has_value());
+    if (!pending)
+        return;
+    const QString count = QString::number(*pending);
     truneSetTextIfChanged(*m_statusLabel,
-        pending > 0 ? m_viewModel.t(count + u" pending"_s, count + u" bekliyor"_s)
-                    : m_viewModel.t(u"Up to date"_s, u"Güncel"_s));
-    StudioPageParts::syncColor(m_statusLabel, pending > 0 ? TruneGlassTokens::warning() : TruneGlassTokens::success());
+        *pending > 0 ? m_viewModel.t(count + u" pending"_s, count + u" bekliyor"_s)
+                     : m_viewModel.t(u"Up to date"_s, u"Güncel"_s));
+    StudioPageParts::syncColor(m_statusLabel, *pending > 0 ? TruneGlassTokens::warning() : TruneGlassTokens::success());
 }
 
 void MenuBarUpdatePopoverView::syncTrashAlert()
@@ -358,11 +363,16 @@ void MenuBarUpdatePopoverView::syncAllCurrentLine()
     m_allCurrentLabel->setMinimumHeight(m_allCurrentLabel->heightForWidth(labelWidth));
 }
 
+// A row's button waits for a running Homebrew command it would need, and shows a timer while the
+// page it opens is being opened.
 void MenuBarUpdatePopoverView::syncRowButtons()
 {
-    const bool running = m_viewModel.state().isBrewCommandRunning;
-    for (size_t index = 0; index < m_rowButtons.size(); ++index)
-        m_rowButtons[index]->setEnabled(!(m_shownRows[index].viaHomebrew && running));
+    const StudioState& state = m_viewModel.state();
+    for (size_t index = 0; index < m_rowButtons.size(); ++index) {
+        const bool opening = state.openingUpdateApps.contains(m_shownRows[index].app.id());
+        m_rowButtons[index]->setEnabled(!(m_shownRows[index].viaHomebrew && state.isBrewCommandRunning) && !opening);
+        m_rowButtons[index]->setSymbol(opening ? u"timer"_s : QString());
+    }
 }
 
 void MenuBarUpdatePopoverView::syncFooter()

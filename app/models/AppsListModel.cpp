@@ -20,6 +20,7 @@ std::vector<AppsListRow> AppsListModel::rowsFor(const StudioState& state, const 
         row.ignored = StudioDerived::isIgnored(row.app, ignoredSet);
         row.actionable = row.app.updateAvailable && !row.ignored;
         row.brewable = row.actionable && StudioDerived::canUpgradeAppViaHomebrew(state, row.app);
+        row.opening = state.openingUpdateApps.contains(row.app.id());
         rows.push_back(std::move(row));
     }
     return rows;

@@ -13,6 +13,7 @@ struct AppsListRow {
     bool ignored = false;    // the user ignores the app's updates
     bool actionable = false; // an update the user has not ignored
     bool brewable = false;   // an actionable update that goes through the app's Homebrew cask
+    bool opening = false;    // the desktop is being asked to open the app's update page
 
     QString key() const { return app.id(); }
     bool operator==(const AppsListRow&) const = default;

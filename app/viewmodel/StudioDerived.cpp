@@ -221,6 +221,14 @@ int menuBarBadgeCount(const StudioState& state)
     return apps + outdatedFormulaeCount(state.homebrewItems);
 }
 
+std::optional<int> popoverPendingClaim(const StudioState& state)
+{
+    const int pending = menuBarBadgeCount(state);
+    if (pending == 0 && state.installedApps.empty())
+        return std::nullopt;
+    return pending;
+}
+
 int outdatedBrewCount(const StudioState& state)
 {
     return outdatedCasksCount(state.homebrewItems) + outdatedFormulaeCount(state.homebrewItems);
@@ -357,6 +365,13 @@ qint64 selectedLeftoverBytes(const StudioState& state)
 int selectedLeftoverCount(const StudioState& state)
 {
     return countOf(state.leftoverItems, [](const LeftoverFileItem& item) { return item.isSelected; });
+}
+
+QLocale dateLocale(TruneLanguage language)
+{
+    if (language == TruneLanguage::tr)
+        return QLocale(QLocale::Turkish, QLocale::Turkey);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 QString appVersionString()

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The values the studio's views derive from the view model's state: worked out afresh on every
@@ -45,6 +46,10 @@ int dependencyFormulaeCount(const std::vector<HomebrewItem>& items);
 
 // The outdated apps, plus the outdated formulae when the settings count them in the badge.
 int menuBarBadgeCount(const StudioState& state);
+// What the menu bar's popover may claim: the badge count, where 0 says that the apps are up to
+// date; nullopt while no app is known and nothing else is pending, as nothing was found to be
+// up to date then.
+std::optional<int> popoverPendingClaim(const StudioState& state);
 // Outdated casks and formulae installed on request.
 int outdatedBrewCount(const StudioState& state);
 int outdatedDependencyBrewCount(const StudioState& state);
@@ -82,6 +87,10 @@ std::vector<LeftoverFileItem> sortedLeftoverItems(const StudioState& state, cons
 qint64 selectedLeftoverBytes(const StudioState& state);
 // The selected leftovers; the app bundle never counts.
 int selectedLeftoverCount(const StudioState& state);
+
+// The locale the studio writes dates and times in: the interface language's, which is Turkish for
+// Turkish and English for any other language, as the studio's texts are.
+QLocale dateLocale(TruneLanguage language);
 
 // "v" and the program's short version.
 QString appVersionString();

@@ -72,6 +72,9 @@ struct StudioState {
     std::optional<QStringList> heldAppOrder;
     // The query of the latest search when it failed; the results of an earlier one still stand.
     std::optional<QString> failedBrewSearchQuery;
+    // The apps whose update page (a download or release notes) the desktop is being asked to open,
+    // by id, from the click until the desktop answers.
+    QStringList openingUpdateApps;
 
     bool operator==(const StudioState&) const = default;
 };
@@ -120,6 +123,7 @@ enum class StudioField : quint64 {
     searchedBrewQuery = 1ull << 39,
     heldAppOrder = 1ull << 40,
     failedBrewSearchQuery = 1ull << 41,
+    openingUpdateApps = 1ull << 42,
 };
 
 // A set of StudioFields. The record has more fields than Qt 6.4's QFlags holds bits (32), so

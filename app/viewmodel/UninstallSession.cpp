@@ -285,9 +285,7 @@ void UninstallSession::applyTrashRemoval(const InstalledAppRecord& target, bool 
             u"Uninstall trash for %1 moved %2 item(s) with %3 failure(s) (includeBundle=%4)"_s.arg(
                 target.name, moved, failed, boolText(includedBundle)),
             kCategory);
-        m_host.showToast(t(u"Moved %1 items to Trash; %2 failed (%3)."_s.arg(moved, failed, report.failedPaths.first()),
-                             u"%1 öğe Çöp Sepetine taşındı; %2 öğede hata oluştu."_s.arg(moved, failed)),
-            true);
+        m_host.showToast(failureMessage(report), true);
     } else {
         m_environment.logger->info(u"Moved %1 item(s) (%2) to Trash for %3 (includeBundle=%4)"_s.arg(
                                        moved, size, target.name, boolText(includedBundle)),
@@ -297,9 +295,10 @@ void UninstallSession::applyTrashRemoval(const InstalledAppRecord& target, bool 
             false);
     }
 
-    // What follows the move concerns the moved target only; the user may have picked another.
+    // What follows the move concerns the moved target only; the user may have picked another. A
+    // bundle that stayed keeps its review, with what is left of its leftovers.
     const bool stillCurrent = m_target && m_target->id() == target.id();
-    if (includedBundle) {
+    if (includedBundle && report.trashedPaths.contains(target.path)) {
         if (stillCurrent) {
             abandonInspection();
             m_target.reset();
@@ -310,6 +309,20 @@ void UninstallSession::applyTrashRemoval(const InstalledAppRecord& target, bool 
     } else if (stillCurrent) {
         inspect(target, false);
     }
+}
+
+// Names the Trash when it was the cause: the items' own messages would only repeat it.
+QString UninstallSession::failureMessage(const TrashRemovalReport& report) const
+{
+    const QString moved = QString::number(report.trashedPaths.size());
+    const QString failed = QString::number(report.failedPaths.size());
+    if (!report.unusableTrash.isEmpty())
+        return t(u"Moved %1 items to Trash; %2 failed: the Trash (%3) cannot be used."_s.arg(
+                     moved, failed, report.unusableTrash),
+            u"%1 öğe Çöp Sepetine taşındı; %2 öğede hata oluştu: Çöp Sepeti (%3) kullanılamıyor."_s.arg(
+                moved, failed, report.unusableTrash));
+    return t(u"Moved %1 items to Trash; %2 failed (%3)."_s.arg(moved, failed, report.failedPaths.first()),
+        u"%1 öğe Çöp Sepetine taşındı; %2 öğede hata oluştu."_s.arg(moved, failed));
 }
 
 void UninstallSession::applySizeMeasurements(const std::vector<AppSizeMeasurement>& measurements)

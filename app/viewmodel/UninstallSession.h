@@ -102,6 +102,8 @@ private:
     // `bundle`: the bundle's identity when the move included it.
     void applyTrashRemoval(const InstalledAppRecord& target, bool includedBundle, std::optional<FileIdentity> bundle,
         const QString& fromVersion, const TrashRemovalReport& report);
+    // The error toast of a move in which something failed.
+    QString failureMessage(const TrashRemovalReport& report) const;
     void rememberOwnTrashedBundle(const FileIdentity& bundle);
     void forgetOwnTrashedBundle(const FileIdentity& bundle);
     QString t(const QString& en, const QString& tr) const;

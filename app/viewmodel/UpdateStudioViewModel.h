@@ -242,6 +242,10 @@ private:
     // Hands `url` to the environment's opener on a worker, for the desktop may take a while to
     // answer, and gives `then` its answer on the main thread while this view model exists.
     void openExternally(const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then);
+    // openExternally for the page `app`'s update button opens, with the app among the
+    // openingUpdateApps until the desktop answers.
+    void openUpdatePage(
+        const InstalledAppRecord& app, const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then);
     // The download route's record of an opened download: watch window, log line, history, toast.
     void recordOpenedDownload(const InstalledAppRecord& app);
     void showReleaseNotesFailure(const QString& name);

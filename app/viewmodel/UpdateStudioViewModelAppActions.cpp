@@ -38,7 +38,7 @@ void UpdateStudioViewModel::updateApp(const InstalledAppRecord& app)
     }
 
     if (const std::optional<QUrl> download = studioWebLink(app.downloadURL)) {
-        openExternally(*download, [app](UpdateStudioViewModel& model, bool opened) {
+        openUpdatePage(app, *download, [app](UpdateStudioViewModel& model, bool opened) {
             if (opened)
                 model.recordOpenedDownload(app);
             else
@@ -60,7 +60,7 @@ void UpdateStudioViewModel::updateApp(const InstalledAppRecord& app)
     }
 
     if (const std::optional<QUrl> notes = studioWebLink(app.releaseNotesURL)) {
-        openExternally(*notes, [name = app.name](UpdateStudioViewModel& model, bool opened) {
+        openUpdatePage(app, *notes, [name = app.name](UpdateStudioViewModel& model, bool opened) {
             if (opened)
                 model.watchForExternalUpdate();
             else
@@ -121,6 +121,23 @@ void UpdateStudioViewModel::openExternally(
     StudioThreadPools::refresh().start([self = QPointer(this), open = m_environment.openUrl, url, then] {
         const bool opened = resultOrFailure([&] { return open(url); }, [](const std::exception&) { return false; });
         post(self, [then, opened](UpdateStudioViewModel& model) { then(model, opened); });
+    });
+}
+
+// The desktop may take seconds to answer, above all to say that nothing could open the page: the
+// app's update button shows that it is busy until then.
+void UpdateStudioViewModel::openUpdatePage(
+    const InstalledAppRecord& app, const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then)
+{
+    const QString id = app.id();
+    QStringList opening = m_state.openingUpdateApps;
+    opening.append(id);
+    assign(StudioField::openingUpdateApps, &StudioState::openingUpdateApps, std::move(opening));
+    openExternally(url, [id, then = std::move(then)](UpdateStudioViewModel& model, bool opened) {
+        QStringList stillOpening = model.m_state.openingUpdateApps;
+        stillOpening.removeOne(id);
+        model.assign(StudioField::openingUpdateApps, &StudioState::openingUpdateApps, std::move(stillOpening));
+        then(model, opened);
     });
 }
 

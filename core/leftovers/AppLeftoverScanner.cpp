@@ -403,6 +403,8 @@ void trashInto(
     const auto moved = TruneTrash::trashItem(from);
     if (!moved) {
         report.failedPaths.insert(reportedPath, failureText(moved.error(), language));
+        if (moved.error().kind == TruneTrashError::Kind::trashUnavailable)
+            report.unusableTrash = TruneTrash::folder();
         return;
     }
     report.trashedPaths.append(reportedPath);

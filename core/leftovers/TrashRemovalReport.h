@@ -10,6 +10,7 @@ struct TrashRemovalReport {
     QStringList trashedPaths;           // in processing order: selected items first, the app bundle last
     QMap<QString, QString> failedPaths; // path -> why it was not moved
     qint64 reclaimedBytes = 0;          // the sizes of everything moved, added up
+    QString unusableTrash;              // the Trash folder, when the Trash itself could not be used
 
     bool operator==(const TrashRemovalReport&) const = default;
 };

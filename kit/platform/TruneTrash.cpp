@@ -53,6 +53,11 @@ std::optional<TruneTrashError> missingItem(const QString& path)
 
 namespace TruneTrash {
 
+QString folder()
+{
+    return TruneTrashSystem::trashFolder();
+}
+
 // Compared with the links on the way resolved, so that no other way to the same place slips by;
 // the item itself is not resolved, as a link in the Trash is trashed there.
 bool liesInTrash(const QString& path)

@@ -41,6 +41,10 @@ namespace TruneTrash {
 // trashed.
 QString filesDirectory();
 
+// The folder that holds everything the Trash keeps, its items and what it records of them: the
+// one a trashUnavailable error is about.
+QString folder();
+
 // Moves the item at `path` into the Trash and returns its path there. A symbolic link is moved
 // itself, never its target. When the Trash holds that name already, the item is given the next
 // free one of "Name 2.ext", "Name 3.ext" ... ("Name 2" for a name without an extension); a name

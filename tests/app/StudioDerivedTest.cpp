@@ -91,6 +91,36 @@ TEST(StudioDerivedTest, BadgeCountsIgnoredAppsOutAndFormulaeOnlyWhenAsked)
     EXPECT_EQ(StudioDerived::outdatedDependencyBrewCount(state), 1);
 }
 
+// The popover claims a status only about what was found: with no app known and nothing else
+// pending it says nothing.
+TEST(StudioDerivedTest, ThePopoverClaimsAStatusOnlyAboutWhatWasFound)
+{
+    const std::vector<HomebrewItem> outdatedFormula{HomebrewItemBuilder(u"wget"_s).outdated().build()};
+    struct Row {
+        const char* name;
+        std::vector<InstalledAppRecord> apps;
+        std::vector<HomebrewItem> packages;
+        bool formulaeInBadge;
+        std::optional<int> claim;
+    };
+    const std::vector<Row> rows{
+        {"no app, nothing pending", {}, {}, true, std::nullopt},
+        {"no app, a formula not counted", {}, outdatedFormula, false, std::nullopt},
+        {"no app, a formula counted", {}, outdatedFormula, true, 1},
+        {"a current app", {AppRecordBuilder(u"Current"_s).build()}, outdatedFormula, false, 0},
+        {"an outdated app", {outdatedApp(u"A"_s, u"com.a"_s)}, {}, false, 1},
+        {"an outdated app and a formula", {outdatedApp(u"A"_s, u"com.a"_s)}, outdatedFormula, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StudioState state;
+        state.installedApps = row.apps;
+        state.homebrewItems = row.packages;
+        state.config.includeHomebrewFormulaeInBadge = row.formulaeInBadge;
+        EXPECT_EQ(StudioDerived::popoverPendingClaim(state), row.claim);
+    }
+}
+
 TEST(StudioDerivedTest, HomebrewPartitionsKeepListOrder)
 {
     const std::vector<HomebrewItem> items = {

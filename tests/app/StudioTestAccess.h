@@ -40,6 +40,12 @@ struct StudioTestAccess {
         model.assign(StudioField::brewConsoleLog, &StudioState::brewConsoleLog, log);
     }
 
+    // Stands in for the desktop being asked to open the update pages of the apps of `ids`.
+    static void publishOpeningUpdateApps(UpdateStudioViewModel& model, const QStringList& ids)
+    {
+        model.assign(StudioField::openingUpdateApps, &StudioState::openingUpdateApps, ids);
+    }
+
     // Stands in for the Applications watcher reporting a change that has settled.
     static void reportApplicationsChanged(UpdateStudioViewModel& model) { model.handleApplicationsChanged(); }
 

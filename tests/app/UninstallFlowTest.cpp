@@ -8,6 +8,7 @@
 #include "tests/core/homebrew/InstalledFakeBrew.h"
 #include "tests/support/BundleMaker.h"
 #include "tests/support/TestWaits.h"
+#include "tests/support/TreeRemoval.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +280,56 @@ TEST_F(UninstallFlowTest, APartialFailureIsRecordedWarnedAndRescanned)
     EXPECT_EQ(toasts.lastMessage(),
         u"Moved 0 items to Trash; 1 failed (Only items found in the Library folders searched for leftovers can be "
         "moved to the Trash.)."_s);
+    TruneLanguage::setFollowSystem();
+}
+
+// A Trash that cannot be used (a plain file where its folder belongs) moves nothing: the app is
+// still there, so its review stays, no new pass over the apps starts, and the toast says that the
+// Trash was the cause and where it is.
+TEST_F(UninstallFlowTest, AMoveTheTrashRefusesKeepsTheReviewAndNamesTheTrash)
+{
+    const QString bundle = makeLumen();
+    auto model = makeModel();
+    const StudioState& state = model->state();
+    const QString trash = home.home.dataHome() + u"/Trash"_s;
+    ASSERT_TRUE(TreeRemoval::removeTree(trash));
+    BundleMaker::writeFile(trash, "not a folder");
+    bool appsScanned = false;
+    QObject::connect(model.get(), &UpdateStudioViewModel::changed, model.get(),
+        [&](StudioFields fields) { appsScanned = appsScanned || fields.testFlag(StudioField::isScanningApps); });
+
+    struct Case {
+        TruneLanguage language;
+        QString toast;
+    };
+    const Case cases[] = {
+        {TruneLanguage::en, u"Moved 0 items to Trash; 4 failed: the Trash (%1) cannot be used."_s.arg(trash)},
+        {TruneLanguage::tr,
+            u"0 öğe Çöp Sepetine taşındı; 4 öğede hata oluştu: Çöp Sepeti (%1) kullanılamıyor."_s.arg(trash)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.rawValue().toStdString());
+        model->setLanguage(c.language);
+        ASSERT_TRUE(inspectAndWait(*model, *installed(*model, u"Lumen"_s)));
+        ASSERT_TRUE(state.includeAppBundleInTrash);
+        ASSERT_TRUE(waitForStudioWork());
+        appsScanned = false;
+
+        ASSERT_TRUE(moveAndWait(*model));
+        EXPECT_EQ(toasts.lastMessage(), c.toast);
+        EXPECT_TRUE(toasts.lastIsError());
+        EXPECT_EQ(state.history.front().action, UpdateLogAction::appUninstall);
+        EXPECT_EQ(state.history.front().status, UpdateLogStatus::failed);
+        ASSERT_TRUE(waitForStudioWork());
+        EXPECT_FALSE(appsScanned);
+        EXPECT_TRUE(QFileInfo(bundle).isDir());
+        ASSERT_TRUE(state.uninstallerTargetApp);
+        EXPECT_EQ(state.uninstallerTargetApp->path, bundle);
+        EXPECT_EQ(state.selectedTab, UpdateStudioTab::uninstaller);
+        EXPECT_TRUE(state.includeAppBundleInTrash);
+        EXPECT_EQ(state.leftoverItems.size(), 3u);
+        EXPECT_TRUE(installed(*model, u"Lumen"_s));
+    }
     TruneLanguage::setFollowSystem();
 }
 

@@ -330,6 +330,8 @@ QString AppRowDelegate::updateTitle(const AppsListRow& row) const
 
 QString AppRowDelegate::updateSymbol(const AppsListRow& row) const
 {
+    if (row.opening)
+        return u"timer"_s;
     return row.brewable ? u"arrow.down.circle.fill"_s : u"safari.fill"_s;
 }
 
@@ -362,9 +364,10 @@ std::vector<AppRowButton> AppRowDelegate::buttonsOf(const AppsListRow& row) cons
     return buttons;
 }
 
+// Update waits for a running Homebrew command; a page being opened is not asked for again.
 bool AppRowDelegate::isEnabled(const AppsListRow& row, AppRowButton button) const
 {
-    return button != AppRowButton::update || !(row.brewable && m_brewCommandRunning);
+    return button != AppRowButton::update || !((row.brewable && m_brewCommandRunning) || row.opening);
 }
 
 AppRowDelegate::RowLayout AppRowDelegate::layout(const QRectF& rect, const AppsListRow& row) const

@@ -56,7 +56,8 @@ public:
     // Where `button` of the row at `index` lies in the view's viewport; empty when the row has
     // no such button.
     QRect buttonRect(const QModelIndex& index, AppRowButton button) const;
-    // Whether `button` of the row takes presses: Update waits while a Homebrew command runs.
+    // Whether `button` of the row takes presses: Update waits while a Homebrew command runs, and
+    // while the page it opens is being opened (it shows a timer then).
     bool isButtonEnabled(const QModelIndex& index, AppRowButton button) const;
     // The row's texts as painted, for checks: name, identifier, size, version column.
     QStringList paintedTexts(const QModelIndex& index) const;

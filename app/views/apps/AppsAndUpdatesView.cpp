@@ -357,7 +357,7 @@ void AppsAndUpdatesView::sync(StudioFields fields)
     const StudioFields everyText = StudioFields(StudioField::language);
     if (fields.testAnyFlags(StudioField::isBrewCommandRunning | StudioField::language))
         syncRowDelegate();
-    if (fields.testAnyFlags(listInputs))
+    if (fields.testAnyFlags(listInputs | StudioField::openingUpdateApps))
         syncList();
     if (fields.testAnyFlags(StudioField::installedApps | StudioField::config | everyText))
         syncMetrics();
@@ -442,7 +442,7 @@ void AppsAndUpdatesView::syncHeader()
     m_lastCheckLabel->setVisible(state.lastCheckDate.has_value());
     if (state.lastCheckDate) {
         const QString time = StudioPageParts::hoursAndMinutes(
-            state.lastCheckDate->toLocalTime().time(), m_viewModel.environment().locale);
+            state.lastCheckDate->toLocalTime().time(), StudioDerived::dateLocale(state.language));
         truneSetTextIfChanged(*m_lastCheckLabel, m_viewModel.t(u"Last check: "_s, u"Son kontrol: "_s) + time);
     }
 }

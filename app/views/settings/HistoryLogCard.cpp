@@ -1,5 +1,6 @@
 #include "app/views/settings/HistoryLogCard.h"
 
+#include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/parts/StudioGlassCard.h"
 #include "app/views/parts/StudioPageParts.h"
@@ -101,7 +102,7 @@ void HistoryLogCard::sync(StudioFields fields)
             m_viewModel.t(u"No update or uninstall operations recorded yet."_s,
                 u"Henüz kayıtlı güncelleme veya kaldırma işlemi yok."_s));
     }
-    if (fields.testFlag(StudioField::history))
+    if (fields.testAnyFlags(StudioField::history | StudioField::language))
         rebuildRows();
 }
 
@@ -112,9 +113,12 @@ void HistoryLogCard::rebuildRows()
     m_emptyText->setVisible(history.empty());
     m_list->setVisible(!history.empty());
     const auto newest = history.begin() + std::min<std::ptrdiff_t>(std::ssize(history), maximumRows);
-    if (std::ranges::equal(history.begin(), newest, m_shownEntries.begin(), m_shownEntries.end()))
+    const TruneLanguage language = m_viewModel.state().language;
+    if (m_rowsLanguage == language
+        && std::ranges::equal(history.begin(), newest, m_shownEntries.begin(), m_shownEntries.end()))
         return;
     m_shownEntries.assign(history.begin(), newest);
+    m_rowsLanguage = language;
     while (QLayoutItem* item = m_rows->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -162,7 +166,7 @@ QWidget* HistoryLogCard::makeRow(const UpdateLogEntry& entry)
 
     QLabel* time = label(truneFont(11, QFont::Normal, TruneFontDesign::monospaced), TruneGlassTokens::textMuted(),
         u"historyTimestamp"_s);
-    time->setText(timestampText(entry.timestamp, m_viewModel.environment().locale));
+    time->setText(timestampText(entry.timestamp, StudioDerived::dateLocale(m_viewModel.state().language)));
     layout->addWidget(time);
     return row;
 }

@@ -49,4 +49,5 @@ private:
     QWidget* m_list;
     QVBoxLayout* m_rows;
     std::vector<UpdateLogEntry> m_shownEntries;
+    std::optional<TruneLanguage> m_rowsLanguage; // the language of the rows' dates
 };

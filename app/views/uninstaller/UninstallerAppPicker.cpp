@@ -30,7 +30,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const StudioFields kRowFields = StudioField::installedApps | StudioField::isScanningApps
-    | StudioField::uninstallerSearchQuery | StudioField::uninstallerSortOrder | StudioField::uninstallerTargetApp;
+    | StudioField::uninstallerSearchQuery | StudioField::uninstallerSortOrder | StudioField::uninstallerTargetApp
+    | StudioField::language;
 
 } // namespace
 
@@ -167,7 +168,7 @@ void UninstallerAppPicker::syncRows()
         = state.uninstallerTargetApp ? std::optional(state.uninstallerTargetApp->id()) : std::nullopt;
     m_model->replaceRows(UninstallerAppListModel::rowsFor(
         StudioDerived::filteredUninstallerApps(state, m_viewModel.environment().locale), state.uninstallerSortOrder,
-        targetID));
+        targetID, StudioDerived::dateLocale(state.language)));
     const bool noneFound = state.installedApps.empty() && !state.isScanningApps;
     m_pages->setCurrentIndex(noneFound ? 1 : 0);
 }

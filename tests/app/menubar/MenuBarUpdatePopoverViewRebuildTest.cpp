@@ -55,6 +55,9 @@ TEST_F(MenuBarUpdatePopoverViewRebuildTest, ShowsAfterEveryChangeWhatAPopoverBui
                 ASSERT_EQ(state().trashAlerts.size(), 2u);
                 vm.dismissTrashAlert(state().trashAlerts.front());
             }},
+        {"Feedy's download being opened",
+            [&] { StudioTestAccess::publishOpeningUpdateApps(vm, {appNamed(u"Feedy"_s).id()}); }},
+        {"the desktop answered", [&] { StudioTestAccess::publishOpeningUpdateApps(vm, {}); }},
         {"Firefox checked again", [&] { vm.toggleIgnoreApp(appNamed(u"Firefox"_s)); }},
         {"Firefox upgrading", [&] { upgradeRuns(vm, brew.fake); }, [&] { return state().isBrewCommandRunning; }, true},
         {"the upgrade stopped",

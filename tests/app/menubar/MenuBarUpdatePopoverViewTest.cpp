@@ -16,7 +16,10 @@
 #include <QUuid>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -147,8 +150,8 @@ TEST_F(MenuBarUpdatePopoverViewTest, TheFooterShowsEveryTitleWhole)
 }
 
 // A first run without any .app bundle is no "all up to date": the line says where the scan
-// looked, without the seal, as the Apps tab does.
-TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLooked)
+// looked, without the seal, as the Apps tab does, and the header claims no status.
+TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLookedAndTheHeaderClaimsNothing)
 {
     answerWithPackages(brew.fake, {});
     UpdateStudioViewModel& model = start(fixtureEnvironment());
@@ -158,6 +161,8 @@ TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLooked)
         SCOPED_TRACE(language.rawValue().toStdString());
         model.setLanguage(language);
         settle();
+        EXPECT_FALSE(shown(u"popoverStatusLabel"_s)) << status().toStdString();
+        EXPECT_FALSE(shown(u"popoverSpinner"_s));
         EXPECT_TRUE(shown(u"popoverAllCurrent"_s));
         const QString text = find<QLabel>(u"popoverAllCurrentLabel"_s).text();
         EXPECT_TRUE(text.startsWith(model.t(u"No .app bundles found.\n"_s, u"Hiç .app paketi bulunamadı.\n"_s)))
@@ -175,6 +180,8 @@ TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLooked)
     ASSERT_TRUE(refreshAndWait(model));
     EXPECT_EVENTUALLY_EQ(find<QLabel>(u"popoverAllCurrentLabel"_s).text(), u"Taranan 1 uygulamanın tümü güncel."_s);
     EXPECT_EQ(find<StudioSymbolGlyph>(u"popoverAllCurrentSymbol"_s).symbol(), u"checkmark.seal.fill"_s);
+    EXPECT_TRUE(shown(u"popoverStatusLabel"_s));
+    EXPECT_EQ(status(), u"Güncel"_s);
 }
 
 TEST_F(MenuBarUpdatePopoverViewTest, ShowsAtMostFiveAppsInTheirOrder)
@@ -251,6 +258,42 @@ TEST_F(MenuBarUpdatePopoverViewTest, WhileACommandRunsOnlyStopAndDownloadsStayAt
     ASSERT_TRUE(waitUntil([&] { return !state().isBrewCommandRunning; }));
     EXPECT_EVENTUALLY_TRUE(shown(u"popoverUpgradeAllButton"_s));
     EXPECT_FALSE(shown(u"popoverStopButton"_s));
+}
+
+// A row's Download shows that it is busy from the click until the desktop answers, which may take
+// seconds when no browser can open the page.
+TEST_F(MenuBarUpdatePopoverViewTest, ARowsDownloadIsBusyUntilTheDesktopAnswers)
+{
+    makeFixtureHome();
+    const auto answer = std::make_shared<std::atomic<bool>>(false);
+    UpdateStudioEnvironment environment = fixtureEnvironment();
+    environment.openUrl = [answer](const QUrl&) {
+        while (!answer->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    };
+    UpdateStudioViewModel& model = start(environment);
+    showPopover(model);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model.setLanguage(language);
+        answer->store(false);
+        settle();
+        const QString download = model.t(u"Download"_s, u"İndir"_s);
+        auto* feedy = popover->findChildren<TruneGlassButton*>(u"popoverAppButton"_s).front();
+        ASSERT_EQ(feedy->text(), download);
+        QTest::mouseClick(feedy, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(rows().front(), u"Feedy | 1.0 → 2.0 | "_s + download + u" (off)"_s);
+        EXPECT_EQ(feedy->symbol(), u"timer"_s);
+        save(u"popover-download-opening-"_s + language.rawValue());
+
+        answer->store(true);
+        EXPECT_EVENTUALLY_EQ(rows().front(), u"Feedy | 1.0 → 2.0 | "_s + download);
+        EXPECT_EQ(feedy->symbol(), QString());
+        EXPECT_TRUE(toasts.lastIsError());
+    }
+    TruneLanguage::setFollowSystem();
 }
 
 TEST_F(MenuBarUpdatePopoverViewTest, CheckShowsTheSpinnerUntilTheCheckEnds)

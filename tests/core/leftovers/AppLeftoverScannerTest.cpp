@@ -574,6 +574,7 @@ TEST_F(AppLeftoverScannerTest, FailedMovesAreReportedAndTheRestGoesOn)
     EXPECT_EQ(blocked.failedPaths.value(outside), kOutsideLibrary);
     EXPECT_TRUE(blocked.failedPaths.value(preferences).contains(QStringLiteral("Not a directory")))
         << blocked.failedPaths.value(preferences).toStdString();
+    EXPECT_EQ(blocked.unusableTrash, home.filePath(QStringLiteral(".local/share/Trash")));
     EXPECT_TRUE(existsWithoutFollowing(preferences));
     EXPECT_TRUE(existsWithoutFollowing(caches));
 
@@ -582,6 +583,7 @@ TEST_F(AppLeftoverScannerTest, FailedMovesAreReportedAndTheRestGoesOn)
     const TrashRemovalReport moved = moveFooBar(items);
     EXPECT_EQ(moved.trashedPaths, (QStringList{preferences, caches}));
     EXPECT_EQ(moved.failedPaths, (QMap<QString, QString>{{outside, kOutsideLibrary}}));
+    EXPECT_EQ(moved.unusableTrash, QString()) << "a refusal of the item itself is not the Trash's";
     EXPECT_EQ(moved.reclaimedBytes, 700);
 }
 

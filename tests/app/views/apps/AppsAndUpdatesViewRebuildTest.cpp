@@ -1,5 +1,6 @@
 #include "app/views/apps/AppsAndUpdatesView.h"
 
+#include "tests/app/StudioTestAccess.h"
 #include "tests/app/views/RebuildStep.h"
 #include "tests/app/views/apps/AppsTabFixture.h"
 
@@ -26,6 +27,9 @@ TEST_F(AppsAndUpdatesViewRebuildTest, ShowsAfterEveryChangeWhatATabBuiltFromTheS
         {"the updates chip", setFilter(AppFilterKind::updatesAvailable)},
         {"a search within it", search(u"fire"_s)},
         {"Turkish", language(TruneLanguage::tr)},
+        {"Feedy's download being opened",
+            [&] { StudioTestAccess::publishOpeningUpdateApps(model, {appNamed(u"Feedy"_s).id()}); }},
+        {"the desktop answered", [&] { StudioTestAccess::publishOpeningUpdateApps(model, {}); }},
         {"a search that finds nothing", search(u"no such app"_s)},
         {"the Intel chip without a search",
             [&] {

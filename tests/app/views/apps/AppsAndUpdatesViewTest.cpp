@@ -22,6 +22,9 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolTip>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -405,6 +408,53 @@ TEST_F(AppsAndUpdatesViewTest, RowButtonsDownloadUpgradeIgnoreAndInspect)
     EXPECT_EQ(state().selectedTab, UpdateStudioTab::uninstaller);
     ASSERT_TRUE(state().uninstallerTargetApp);
     EXPECT_EQ(state().uninstallerTargetApp->name, u"Nameless"_s);
+}
+
+// A desktop may take seconds to find that no browser can open a download: Download shows that it
+// is busy from the click, takes no second click meanwhile, and is back once the failure is told.
+TEST_F(AppsAndUpdatesViewTest, ADownloadShowsItIsBusyUntilTheDesktopAnswers)
+{
+    makeFixtureHome();
+    const auto answer = std::make_shared<std::atomic<bool>>(false);
+    const auto opens = std::make_shared<std::atomic<int>>(0);
+    UpdateStudioEnvironment environment = fixtureEnvironment();
+    environment.openUrl = [answer, opens](const QUrl&) {
+        ++*opens;
+        while (!answer->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    };
+    UpdateStudioViewModel& model = start(environment);
+    showPage(model);
+    const AppRowDelegate& rows = page->rowDelegate();
+    const auto downloadEnabled = [&] { return rows.isButtonEnabled(rowOf(u"Feedy"_s), AppRowButton::update); };
+
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model.setLanguage(language);
+        answer->store(false);
+        settle();
+        ASSERT_TRUE(downloadEnabled());
+        const int opensBefore = opens->load();
+
+        clickButton(u"Feedy"_s, AppRowButton::update);
+        settle();
+        EXPECT_FALSE(downloadEnabled()) << "busy from the click";
+        EXPECT_EQ(rows.paintedTexts(rowOf(u"Feedy"_s)).last(), model.t(u"Download"_s, u"İndir"_s));
+        list().viewport()->repaint();
+        saveScreenshot(*host->window, u"apps-row-download-opening-"_s + languageTag(language));
+        clickButton(u"Feedy"_s, AppRowButton::update);
+
+        answer->store(true);
+        const Toast failure{
+            model.t(u"Could not open the update download for Feedy."_s, u"Feedy güncelleme bağlantısı açılamadı."_s),
+            true};
+        EXPECT_EVENTUALLY_EQ(lastToast(), std::optional(failure));
+        EXPECT_TRUE(waitUntil(downloadEnabled)) << "back once the desktop answered";
+        ASSERT_TRUE(waitForStudioWork());
+        EXPECT_EQ(opens->load(), opensBefore + 1) << "the click while busy asked for nothing";
+    }
+    TruneLanguage::setFollowSystem();
 }
 
 TEST_F(AppsAndUpdatesViewTest, TheKeyboardReachesEveryRowButton)

@@ -466,10 +466,43 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
     saveScreenshot(*frame.window, u"settings-history-en"_s);
     model->setLanguage(TruneLanguage::tr);
     ASSERT_TRUE(waitUntil([&] { return frame.shownTexts().contains(u"Geçmişi Temizle"_s); }));
+    // The rows are written again with Turkish dates and laid out anew.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        const QList<QWidget*> shown = frame.findAll<QWidget>(u"historyRow"_s);
+        return !shown.isEmpty() && shown.first()->isVisible() && shown.first()->height() > 0;
+    }));
     saveScreenshot(*frame.window, u"settings-history-tr"_s);
 }
 
-TEST_F(UpdateSettingsViewTest, TimestampsFollowTheLocaleNotTheInterfaceLanguage)
+// The rows shown are written again in the language chosen: Turkish dates for Turkish, English
+// ones for every other language, as the texts around them.
+TEST_F(UpdateSettingsViewTest, HistoryDatesFollowTheInterfaceLanguage)
+{
+    const QDateTime evening(QDate(2026, 12, 14), QTime(20, 27));
+    store().appendHistory(UpdateLogEntry(QUuid::createUuid(), evening, u"Lumen"_s, UpdateLogAction::brewUpgrade,
+        std::nullopt, std::nullopt, UpdateLogStatus::success, QString()));
+    auto model = makeModel();
+    ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+    const auto shownTime = [&] { return textOf(frame.find<QLabel>(u"historyTimestamp"_s)); };
+
+    const struct {
+        TruneLanguage language;
+        QString text;
+    } cases[] = {
+        {TruneLanguage::en, u"Dec 14, 2026 8:27 PM"_s},
+        {TruneLanguage::tr, u"14 Ara 2026 20:27"_s},
+        {TruneLanguage::de, u"Dec 14, 2026 8:27 PM"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.rawValue().toStdString());
+        model->setLanguage(c.language);
+        EXPECT_TRUE(waitUntil([&] { return shownTime() == c.text; })) << shownTime().toStdString();
+    }
+    TruneLanguage::setFollowSystem();
+}
+
+TEST_F(UpdateSettingsViewTest, TimestampsAreTheLocalesShortDateAndTime)
 {
     const QDateTime local(QDate(2026, 3, 7), QTime(14, 5));
     const struct {

@@ -10,9 +10,11 @@
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneToastBanner.h"
 #include "kit/ui/TruneVersionAndLogsView.h"
+#include "tests/support/BundleMaker.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestWaits.h"
+#include "tests/support/TreeRemoval.h"
 #include "tests/support/ViewTestHarness.h"
 
 #include <QApplication>
@@ -220,6 +222,40 @@ TEST_F(StudioShellTest, ALongAppNameWrapsTheBannerInsteadOfWideningTheWindow)
     EXPECT_GE(message.height(), 2 * message.fontMetrics().lineSpacing()) << "the message takes several lines";
     EXPECT_LE(banner.width(), windowSize.width());
     EXPECT_TRUE(banner.message().contains(u"with 1 leftover files (0 B)"_s));
+}
+
+// With the Trash unusable (a plain file where its folder belongs) the app stays, and so does its
+// review in the uninstaller, under a toast that names the Trash.
+TEST_F(StudioShellTest, AMoveTheTrashRefusesLeavesTheReviewUnderAToastNamingTheTrash)
+{
+    makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
+    openStudio();
+    const QString trash = home.home.dataHome() + u"/Trash"_s;
+    ASSERT_TRUE(TreeRemoval::removeTree(trash));
+    BundleMaker::writeFile(trash, "not a folder");
+    const auto lumen = std::ranges::find(model->state().installedApps, u"Lumen"_s, &InstalledAppRecord::name);
+    ASSERT_NE(lumen, model->state().installedApps.end());
+    model->inspectAppForUninstall(*lumen, true);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isScanningLeftovers; }));
+        const size_t entries = model->state().history.size();
+        model->trashSelectedLeftovers();
+        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        ASSERT_NE(view->toast(), nullptr);
+        EXPECT_TRUE(view->toast()->isError());
+        EXPECT_TRUE(view->toast()->message().contains(trash)) << view->toast()->message().toStdString();
+        EXPECT_EQ(view->tabPage()->objectName(), u"appUninstallerView"_s);
+        ASSERT_TRUE(model->state().uninstallerTargetApp);
+        EXPECT_EQ(model->state().uninstallerTargetApp->name, u"Lumen"_s);
+        saveScreenshot(*view, u"studio-trash-unusable-"_s + language.rawValue());
+        letTimePass(std::chrono::minutes(1));
+        ASSERT_TRUE(waitUntil([&] { return !model->state().toastMessage.has_value(); }));
+    }
+    model->setLanguage(TruneLanguage::en);
 }
 
 // The toast rests 22 px above the bottom edge, and 215 px while the console drawer is open.

@@ -80,6 +80,8 @@ TEST_F(AppUninstallerViewRebuildTest, ShowsAfterEveryChangeWhatATabBuiltFromTheS
         {"a leftover unticked", [&] { vm.toggleLeftoverSelection(firstLeftover()); }},
         {"leftovers by size", [&] { vm.setLeftoverSortOrder(LeftoverSortOrder::sizeDescending); }},
         {"the bundle left out", [&] { vm.setIncludeAppBundleInTrash(false); }},
+        {"newest first, with the apps' dates",
+            [&] { vm.setUninstallerSortOrder(UninstallerAppSortOrder::newestFirst); }},
         {"Turkish", [&] { vm.setLanguage(TruneLanguage::tr); }},
         {"nothing ticked", [&] { vm.setAllLeftoversSelected(false); }},
         {"a search that finds nothing", [&] { vm.setUninstallerSearchQuery(u"no such app"_s); }},
