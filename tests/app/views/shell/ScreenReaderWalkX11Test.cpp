@@ -1,10 +1,8 @@
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "app/views/shell/SegmentedStudioTab.h"
-#include "tests/app/views/StudioShellFixture.h"
+#include "tests/app/views/shell/StudioWithSamplesFixture.h"
 #include "tests/support/BeforeApplication.h"
-#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PrivateAccessibilityBus.h"
-#include "tests/support/ViewTestHarness.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -16,6 +14,7 @@
 #include <iostream>
 
 using namespace Qt::StringLiterals;
+using namespace studioaccessibility;
 
 // The studio as a screen reader meets it on a desktop where one runs: accessibility is on before
 // the window is built, and every page the studio builds later must read the same. With
@@ -28,54 +27,13 @@ const BeforeApplication startAccessibilityBus([] {
         std::fprintf(stderr, "the accessibility bus did not start; the screen-reader tests need it\n");
 });
 
-QString roleName(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::PushButton:
-        return u"button"_s;
-    case QAccessible::CheckBox:
-        return u"check box"_s;
-    case QAccessible::RadioButton:
-        return u"radio button"_s;
-    case QAccessible::ComboBox:
-        return u"combo box"_s;
-    case QAccessible::EditableText:
-        return u"text field"_s;
-    case QAccessible::SpinBox:
-        return u"spin box"_s;
-    case QAccessible::Slider:
-        return u"slider"_s;
-    case QAccessible::List:
-        return u"list"_s;
-    case QAccessible::ListItem:
-        return u"row"_s;
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-        return u"menu button"_s;
-    case QAccessible::PageTab:
-        return u"tab"_s;
-    case QAccessible::Link:
-        return u"link"_s;
-    case QAccessible::Table:
-    case QAccessible::Tree:
-        return u"table"_s;
-    default:
-        return {};
-    }
-}
-
-QStringList actionsOf(QAccessibleInterface* node)
-{
-    return node && node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
-}
-
 // One line for each control a screen reader finds under `node` where it is shown, depth first: its
 // role, name and checked state; a row also with its description and actions.
 void readControls(QAccessibleInterface* node, QStringList& lines)
 {
     if (!node || !node->isValid() || node->state().invisible)
         return;
-    if (const QString role = roleName(node->role()); !role.isEmpty()) {
+    if (const QString role = interactiveRoleName(node->role()); !role.isEmpty()) {
         const QString name = node->text(QAccessible::Name);
         QString line = role + (name.trimmed().isEmpty() ? u" WITHOUT A NAME"_s : u" \""_s + name + u'"');
         if (node->state().checkable)
@@ -95,23 +53,6 @@ void readControls(QAccessibleInterface* node, QStringList& lines)
         readControls(node->child(child), lines);
 }
 
-QAccessibleInterface* accessibleOf(QObject* object)
-{
-    return QAccessible::queryAccessibleInterface(object);
-}
-
-// The row of `list` whose accessible name starts with `name`.
-QAccessibleInterface* rowNamed(QListView& list, const QString& name)
-{
-    QAccessibleInterface* node = accessibleOf(&list);
-    for (int child = 0; node && child < node->childCount(); ++child) {
-        QAccessibleInterface* row = node->child(child);
-        if (row && row->text(QAccessible::Name).startsWith(name))
-            return row;
-    }
-    return nullptr;
-}
-
 bool printsTheWalk()
 {
     return qEnvironmentVariableIntValue("TRUNE_PRINT_ACCESSIBLE_WALK") == 1;
@@ -119,7 +60,7 @@ bool printsTheWalk()
 
 } // namespace
 
-class ScreenReaderWalkTest : public StudioShellTest {
+class ScreenReaderWalkTest : public StudioWithSamplesTest {
 protected:
     void SetUp() override
     {
@@ -127,40 +68,14 @@ protected:
             << "accessibility is on before the studio is built";
     }
 
-    // Feedy has an update from its feed; Lumen has leftovers in the Library; brew has outdated
-    // packages.
-    void openStudioWithSamples()
+    void openStudioOnceFeedyHasItsUpdate()
     {
-        answerWithOutdatedPackages();
-        server.setResponse(u"/feedy.xml"_s, LoopbackHttpServer::Response::ok(appcast(u"2.0"_s)));
-        makeApp(u"Feedy"_s, u"net.feedy"_s, server.url(u"/feedy.xml"_s));
-        makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
-        openStudio();
+        openStudioWithSamples();
         ASSERT_TRUE(waitUntil([&] {
             const auto feedy = installed(u"Feedy"_s);
             return feedy && feedy->updateAvailable;
         }));
         settle();
-    }
-
-    std::optional<InstalledAppRecord> installed(const QString& name) const
-    {
-        for (const InstalledAppRecord& app : model->state().installedApps) {
-            if (app.name == name)
-                return app;
-        }
-        return std::nullopt;
-    }
-
-    bool inspect(const QString& name)
-    {
-        model->inspectAppForUninstall(*installed(name), true);
-        const bool done = waitUntil([&] {
-            return model->state().uninstallerTargetApp && !model->state().isScanningLeftovers
-                && !model->state().leftoverItems.empty();
-        });
-        settle();
-        return done;
     }
 
     void show(UpdateStudioTab tab)
@@ -174,8 +89,6 @@ protected:
         return model->state().language == TruneLanguage::en ? english : turkish;
     }
 
-    QListView& list(const QString& name) const { return *findNamed<QListView>(*view, name); }
-
     // What a screen reader reads on the page shown now, printed when asked for.
     void readPage(const QString& visit)
     {
@@ -187,8 +100,6 @@ protected:
                 std::cout << "  " << line.toStdString() << '\n';
         }
     }
-
-    LoopbackHttpServer server;
 };
 
 // Apps, Homebrew, the uninstaller with an app picked and Apps again, in English and in Turkish:
@@ -196,7 +107,7 @@ protected:
 // they show, with their buttons as actions; the tab shown is the one checked.
 TEST_F(ScreenReaderWalkTest, EveryListReadsItsRowsWithTheirActionsOnEveryVisitInBothLanguages)
 {
-    openStudioWithSamples();
+    openStudioOnceFeedyHasItsUpdate();
     ASSERT_TRUE(inspect(u"Lumen"_s));
     const StudioPlatformTexts::Text reveal = StudioPlatformTexts::revealInFileManager();
 
@@ -277,7 +188,7 @@ TEST_F(ScreenReaderWalkTest, EveryListReadsItsRowsWithTheirActionsOnEveryVisitIn
 // its description names only the keys that still act; once the command ends, all are back.
 TEST_F(ScreenReaderWalkTest, APackageRowOffersOnlyWhatItsButtonsDoWhileACommandRuns)
 {
-    openStudioWithSamples();
+    openStudioOnceFeedyHasItsUpdate();
     brew.fake.respond({u"cleanup"_s, u"--prune=all"_s}, {.gate = u"cleanup"_s});
     show(UpdateStudioTab::homebrew);
 
