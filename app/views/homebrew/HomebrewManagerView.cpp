@@ -9,6 +9,7 @@
 #include "app/views/parts/StudioListViewStyle.h"
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/parts/StudioPlatformTexts.h"
+#include "app/views/parts/StudioTabButton.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassCard.h"
@@ -86,23 +87,13 @@ private:
 };
 
 // One segment of the sub-tab group: semibold white on a light rounded fill when active.
-class SubTabButton final : public QAbstractButton {
+class SubTabButton final : public StudioTabButton {
 public:
     explicit SubTabButton(QWidget* parent)
-        : QAbstractButton(parent)
+        : StudioTabButton(parent)
     {
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    bool isActive() const { return m_active; }
-    void setActive(bool active)
-    {
-        if (active == m_active)
-            return;
-        m_active = active;
-        updateGeometry();
-        update();
     }
 
     QSize sizeHint() const override
@@ -117,19 +108,17 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        if (m_active)
+        if (isActive())
             painter.fillPath(TruneGlassShapes::roundedRect(bounds, 6.5), truneColor(0xFFFFFF, 0.12));
         painter.setFont(labelFont());
-        painter.setPen(m_active ? QColor(Qt::white) : TruneGlassTokens::textSecondary());
+        painter.setPen(isActive() ? QColor(Qt::white) : TruneGlassTokens::textSecondary());
         painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
         if (TruneGlassShapes::showsFocusRing(*this))
             TruneGlassShapes::paintFocusRing(painter, bounds, 6.5, TruneGlassTokens::textPrimary());
     }
 
 private:
-    QFont labelFont() const { return truneFont(11.5, m_active ? QFont::DemiBold : QFont::Medium); }
-
-    bool m_active = false;
+    QFont labelFont() const { return truneFont(11.5, isActive() ? QFont::DemiBold : QFont::Medium); }
 };
 
 } // namespace
@@ -677,21 +666,14 @@ void HomebrewManagerView::confirmUninstall(const HomebrewItem& item)
     box->open();
 }
 
-bool HomebrewManagerView::actOnCurrentRowByKey(int key)
+bool HomebrewManagerView::actOnCurrentRowByKey(const QKeyEvent& event)
 {
-    using RowButton = HomebrewPackageRowDelegate::RowButton;
     const HomebrewItem* item = m_model->itemAt(m_list->currentIndex());
     if (!item)
         return false;
-    const bool commandKey = key == Qt::Key_Return || key == Qt::Key_Enter;
-    const bool deleteKey = key == Qt::Key_Delete || key == Qt::Key_Backspace;
-    if (!commandKey && !deleteKey)
-        return false;
     const QRect rowRect = m_list->visualRect(m_list->currentIndex());
     for (const auto& place : m_delegate->buttonsOf(*item, rowRect)) {
-        const bool wanted = deleteKey ? place.button == RowButton::uninstall
-                                      : place.button == RowButton::upgrade || place.button == RowButton::install;
-        if (wanted && place.enabled) {
+        if (place.enabled && HomebrewPackageRowDelegate::isKeyOf(place.button, event)) {
             actOnRow(place.button, HomebrewItem(*item));
             return true;
         }
@@ -699,11 +681,11 @@ bool HomebrewManagerView::actOnCurrentRowByKey(int key)
     return false;
 }
 
-// Rows have no widgets to tab to: Return runs the current row's Upgrade or Install and Delete its
-// uninstall (after the confirmation), as the row's buttons would.
+// Rows have no widgets to tab to: Return runs the current row's Upgrade or Install, Delete its
+// uninstall (after the confirmation) and Ctrl+O opens its home page, as the row's buttons would.
 bool HomebrewManagerView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list && event->type() == QEvent::KeyPress)
-        return actOnCurrentRowByKey(static_cast<QKeyEvent*>(event)->key()) || QWidget::eventFilter(watched, event);
+        return actOnCurrentRowByKey(*static_cast<QKeyEvent*>(event)) || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 struct HomebrewItem;
 class HomebrewPackagesListModel;
 class QAbstractButton;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -67,7 +68,7 @@ private:
     void actOnRow(HomebrewPackageRowDelegate::RowButton button, const HomebrewItem& item);
     void confirmUninstall(const HomebrewItem& item);
     // The row's main command (Upgrade or Install) or its uninstall, from the keyboard.
-    bool actOnCurrentRowByKey(int key);
+    bool actOnCurrentRowByKey(const QKeyEvent& event);
 
     UpdateStudioViewModel& m_viewModel;
     QColor m_accent;

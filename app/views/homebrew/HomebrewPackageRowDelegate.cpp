@@ -13,6 +13,8 @@
 #include <QAbstractItemView>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -289,6 +291,36 @@ QString HomebrewPackageRowDelegate::buttonName(RowButton button) const
     return buttonText(button);
 }
 
+bool HomebrewPackageRowDelegate::isKeyOf(RowButton button, const QKeyEvent& event)
+{
+    const int key = event.key();
+    switch (button) {
+    case RowButton::homePage:
+        return key == Qt::Key_O && event.modifiers() == Qt::ControlModifier;
+    case RowButton::upgrade:
+    case RowButton::install:
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    case RowButton::uninstall:
+        return key == Qt::Key_Delete || key == Qt::Key_Backspace;
+    }
+    return false;
+}
+
+// The key of isKeyOf() as the keyboard's legend names it.
+QString HomebrewPackageRowDelegate::keyName(RowButton button) const
+{
+    switch (button) {
+    case RowButton::homePage:
+        return QKeySequence(Qt::CTRL | Qt::Key_O).toString(QKeySequence::NativeText);
+    case RowButton::upgrade:
+    case RowButton::install:
+        return text(u"Return"_s, u"Enter"_s);
+    case RowButton::uninstall:
+        return u"Delete"_s;
+    }
+    return {};
+}
+
 QString HomebrewPackageRowDelegate::accessibleRowText(const QModelIndex& index) const
 {
     const auto* model = qobject_cast<const HomebrewPackagesListModel*>(index.model());
@@ -312,10 +344,12 @@ std::vector<AccessibleRowAction> HomebrewPackageRowDelegate::accessibleRowAction
         return actions;
     for (const RowButton button : buttonKinds(*item)) {
         if (isEnabled(button)) {
-            actions.push_back({buttonName(button), [this, button, row = QPersistentModelIndex(index)] {
-                                   if (row.isValid())
-                                       emit buttonClicked(button, row.row());
-                               }});
+            actions.push_back({buttonName(button),
+                [this, button, row = QPersistentModelIndex(index)] {
+                    if (row.isValid())
+                        emit buttonClicked(button, row.row());
+                },
+                keyName(button)});
         }
     }
     return actions;

@@ -17,6 +17,7 @@
 
 struct HomebrewItem;
 class QAbstractButton;
+class QKeyEvent;
 class TruneGlassButton;
 class TrunePrimaryButton;
 
@@ -64,6 +65,9 @@ public:
 
     // The buttons the row of `item` shows when it fills `rowRect`, left to right.
     std::vector<ButtonPlace> buttonsOf(const HomebrewItem& item, const QRect& rowRect) const;
+    // Whether `event`, pressed on the list's current row, stands for the row's `button`: Return for
+    // Upgrade or Install, Delete (or Backspace) for the uninstall, Ctrl+O for the home page.
+    static bool isKeyOf(RowButton button, const QKeyEvent& event);
     // The button under `position`, when there is one.
     std::optional<ButtonPlace> buttonAt(const HomebrewItem& item, const QRect& rowRect, const QPoint& position) const;
 
@@ -89,6 +93,7 @@ private:
     QColor kindColor(const HomebrewItem& item) const;
     QString buttonText(RowButton button) const;
     QString buttonName(RowButton button) const;
+    QString keyName(RowButton button) const;
     std::vector<RowButton> buttonKinds(const HomebrewItem& item) const;
     bool isEnabled(RowButton button) const;
     QAbstractButton& lookOf(RowButton button) const;

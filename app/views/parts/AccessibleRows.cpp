@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const char* const rowsAccessibleProperty = "truneRowsAccessible";
@@ -49,7 +51,9 @@ public:
             return {};
         if (which == QAccessible::Name)
             return rows->accessibleRowText(m_index);
-        return which == QAccessible::Description ? rows->accessibleRowDescription(m_index) : QString();
+        if (which == QAccessible::Description)
+            return keysText();
+        return {};
     }
 
     QRect rect() const override
@@ -99,9 +103,27 @@ public:
         }
     }
 
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        for (const AccessibleRowAction& action : actions()) {
+            if (action.name == name && !action.key.isEmpty())
+                return {action.key};
+        }
+        return {};
+    }
 
 private:
+    // "Return: Upgrade; Delete: Uninstall", for the actions a key does too.
+    QString keysText() const
+    {
+        QStringList keys;
+        for (const AccessibleRowAction& action : actions()) {
+            if (!action.key.isEmpty())
+                keys.append(action.key + u": "_s + action.name);
+        }
+        return keys.join(u"; "_s);
+    }
+
     std::vector<AccessibleRowAction> actions() const
     {
         AccessibleRows* rows = rowsOf(m_list);
@@ -225,4 +247,11 @@ void makeRowsAccessible(QListView& list)
     }();
     Q_UNUSED(installed);
     list.setProperty(rowsAccessibleProperty, true);
+    // While a screen reader listens, giving the list its model already made it a stock accessible
+    // list of plain rows, which Qt keeps for the list's life; that one gives way to the rows'.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&list);
+    if (made && !dynamic_cast<AccessibleRowList*>(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        QAccessible::queryAccessibleInterface(&list);
+    }
 }

@@ -55,7 +55,7 @@ QColor blend(const QColor& from, const QColor& to, qreal progress)
 } // namespace
 
 SegmentedStudioTab::SegmentedStudioTab(const QString& icon, const QString& title, const QColor& accent, QWidget* parent)
-    : QAbstractButton(parent)
+    : StudioTabButton(parent)
     , m_icon(icon)
     , m_accent(accent)
     , m_hover(new UpdateHoverState(this))
@@ -97,14 +97,6 @@ void SegmentedStudioTab::setBadgeCount(int count)
     changed();
 }
 
-void SegmentedStudioTab::setActive(bool active)
-{
-    if (active == m_isActive)
-        return;
-    m_isActive = active;
-    changed();
-}
-
 void SegmentedStudioTab::changed()
 {
     updateGeometry();
@@ -141,7 +133,7 @@ QSize SegmentedStudioTab::minimumSizeHint() const
 
 SegmentedStudioTab::Look SegmentedStudioTab::look() const
 {
-    if (m_isActive) {
+    if (isActive()) {
         return {.icon = m_accent,
             .title = Qt::white,
             .plate = truneColor(0xFFFFFF, 0.12),
@@ -165,12 +157,12 @@ void SegmentedStudioTab::paintEvent(QPaintEvent*)
         painter.fillPath(TruneGlassShapes::roundedRect(bounds, plateRadius), colours.plate);
 
     const qreal centreY = bounds.center().y();
-    qreal x = (bounds.width() - contentWidth(m_isActive)) / 2;
-    const qreal iconSize = symbolSize(m_isActive);
+    qreal x = (bounds.width() - contentWidth(isActive())) / 2;
+    const qreal iconSize = symbolSize(isActive());
     TruneSymbols::paint(painter, QRectF(x, centreY - iconSize / 2, iconSize, iconSize), m_icon, colours.icon);
     x += iconSize + spacing;
 
-    const QFont title = titleFont(m_isActive);
+    const QFont title = titleFont(isActive());
     const qreal titleWidth = QFontMetricsF(title).horizontalAdvance(text());
     painter.setFont(title);
     painter.setPen(colours.title);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "app/views/parts/StudioTabButton.h"
+
 #include <QColor>
 #include <QString>
 
@@ -10,7 +11,7 @@ class UpdateHoverState;
 // One segment of the studio's tab bar: a symbol, a title and, from 1 up, a count on a capsule.
 // The active segment lies on a light plate with its symbol in the accent colour; an inactive one
 // brightens and gets a faint plate while the pointer is over it (easing out over 0.12 s).
-class SegmentedStudioTab final : public QAbstractButton {
+class SegmentedStudioTab final : public StudioTabButton {
     Q_OBJECT
 
 public:
@@ -18,7 +19,6 @@ public:
 
     const QString& icon() const { return m_icon; }
     int badgeCount() const { return m_badgeCount; }
-    bool isActive() const { return m_isActive; }
     const UpdateHoverState& hover() const { return *m_hover; }
     // The count as the badge shows it; empty when no badge shows.
     QString badgeText() const;
@@ -26,7 +26,6 @@ public:
     // Each setter repaints only when the value differs.
     void setTitle(const QString& title);
     void setBadgeCount(int count);
-    void setActive(bool active);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -51,7 +50,6 @@ private:
     QString m_icon;
     QColor m_accent;
     int m_badgeCount = 0;
-    bool m_isActive = false;
     UpdateHoverState* m_hover;
     QVariantAnimation* m_hoverAnimation;
     qreal m_hoverProgress = 0;

@@ -242,15 +242,6 @@ QString LeftoverRowDelegate::accessibleRowText(const QModelIndex& index) const
     return parts.join(u", "_s);
 }
 
-QString LeftoverRowDelegate::accessibleRowDescription(const QModelIndex& index) const
-{
-    if (!index.isValid() || isHeader(index))
-        return {};
-    const StudioPlatformTexts::Text reveal = StudioPlatformTexts::revealInFileManager();
-    return truneText(u"Space: Select or Deselect. Return: "_s + reveal.english,
-        u"Boşluk: Seç veya Seçimi Kaldır. Enter: "_s + reveal.turkish, m_language);
-}
-
 std::vector<AccessibleRowAction> LeftoverRowDelegate::accessibleRowActions(const QModelIndex& index)
 {
     if (!index.isValid() || isHeader(index))
@@ -265,8 +256,9 @@ std::vector<AccessibleRowAction> LeftoverRowDelegate::accessibleRowActions(const
     return {{index.data(LeftoverListModel::IsSelectedRole).toBool()
                     ? truneText(u"Deselect"_s, u"Seçimi Kaldır"_s, m_language)
                     : truneText(u"Select"_s, u"Seç"_s, m_language),
-                press(RowButton::checkbox)},
-        {truneText(reveal.english, reveal.turkish, m_language), press(RowButton::reveal)}};
+                press(RowButton::checkbox), truneText(u"Space"_s, u"Boşluk"_s, m_language)},
+        {truneText(reveal.english, reveal.turkish, m_language), press(RowButton::reveal),
+            truneText(u"Return"_s, u"Enter"_s, m_language)}};
 }
 
 bool LeftoverRowDelegate::helpEvent(

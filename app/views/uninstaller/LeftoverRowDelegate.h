@@ -36,7 +36,6 @@ public:
     QString accessibleRowText(const QModelIndex& index) const override;
     std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) override;
     // The keys of the focused row: Space ticks it, Return shows it in the file manager.
-    QString accessibleRowDescription(const QModelIndex& index) const override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

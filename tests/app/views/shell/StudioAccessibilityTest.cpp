@@ -1,9 +1,7 @@
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "tests/app/StudioTestAccess.h"
-#include "tests/app/views/StudioShellFixture.h"
+#include "tests/app/views/shell/StudioWithSamplesFixture.h"
 #include "tests/support/BundleMaker.h"
-#include "tests/support/LoopbackHttpServer.h"
-#include "tests/support/ViewTestHarness.h"
 
 #include <QAccessible>
 #include <QListView>
@@ -14,45 +12,9 @@
 #include <iostream>
 
 using namespace Qt::StringLiterals;
+using namespace studioaccessibility;
 
 namespace {
-
-// The roles of what a user presses, types into, picks or walks through.
-QString interactiveRoleName(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::PushButton:
-        return u"button"_s;
-    case QAccessible::CheckBox:
-        return u"check box"_s;
-    case QAccessible::RadioButton:
-        return u"radio button"_s;
-    case QAccessible::ComboBox:
-        return u"combo box"_s;
-    case QAccessible::EditableText:
-        return u"text field"_s;
-    case QAccessible::SpinBox:
-        return u"spin box"_s;
-    case QAccessible::Slider:
-        return u"slider"_s;
-    case QAccessible::List:
-        return u"list"_s;
-    case QAccessible::ListItem:
-        return u"row"_s;
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-        return u"menu button"_s;
-    case QAccessible::PageTab:
-        return u"tab"_s;
-    case QAccessible::Link:
-        return u"link"_s;
-    case QAccessible::Table:
-    case QAccessible::Tree:
-        return u"table"_s;
-    default:
-        return {};
-    }
-}
 
 struct Control {
     QString role;
@@ -96,68 +58,9 @@ void collectControls(QAccessibleInterface* node, std::vector<Control>& controls)
         collectControls(node->child(child), controls);
 }
 
-QAccessibleInterface* accessibleOf(QObject* object)
-{
-    return QAccessible::queryAccessibleInterface(object);
-}
-
-// The row of `list` whose accessible name starts with `name`.
-QAccessibleInterface* rowNamed(QListView& list, const QString& name)
-{
-    QAccessibleInterface* node = accessibleOf(&list);
-    for (int child = 0; node && child < node->childCount(); ++child) {
-        QAccessibleInterface* row = node->child(child);
-        if (row && row->text(QAccessible::Name).startsWith(name))
-            return row;
-    }
-    return nullptr;
-}
-
-QStringList actionsOf(QAccessibleInterface* row)
-{
-    return row && row->actionInterface() ? row->actionInterface()->actionNames() : QStringList();
-}
-
 } // namespace
 
-class StudioAccessibilityTest : public StudioShellTest {
-protected:
-    // Feedy has an update from its feed; Lumen has leftovers in the Library; brew has outdated
-    // packages.
-    void openStudioWithSamples()
-    {
-        answerWithOutdatedPackages();
-        server.setResponse(u"/feedy.xml"_s, LoopbackHttpServer::Response::ok(appcast(u"2.0"_s)));
-        makeApp(u"Feedy"_s, u"net.feedy"_s, server.url(u"/feedy.xml"_s));
-        makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
-        openStudio();
-        settle();
-    }
-
-    std::optional<InstalledAppRecord> installed(const QString& name) const
-    {
-        for (const InstalledAppRecord& app : model->state().installedApps) {
-            if (app.name == name)
-                return app;
-        }
-        return std::nullopt;
-    }
-
-    bool inspect(const QString& name)
-    {
-        model->inspectAppForUninstall(*installed(name), true);
-        const bool done = waitUntil([&] {
-            return model->state().uninstallerTargetApp && !model->state().isScanningLeftovers
-                && !model->state().leftoverItems.empty();
-        });
-        settle();
-        return done;
-    }
-
-    QListView& list(const QString& name) const { return *findNamed<QListView>(*view, name); }
-
-    LoopbackHttpServer server;
-};
+class StudioAccessibilityTest : public StudioWithSamplesTest { };
 
 // Walks the accessible tree of every tab, as a screen reader does, in both languages and with the
 // console open: every control it can reach says what it is, in the language of the studio.

@@ -622,10 +622,12 @@ TEST_F(AppUninstallerViewTest, ReturnOnTheFocusedLeftoverShowsItInTheFileManager
     ASSERT_FALSE(current.data(LeftoverListModel::IsHeaderRole).toBool());
 
     const StudioPlatformTexts::Text reveal = StudioPlatformTexts::revealInFileManager();
+    const bool ticked = current.data(LeftoverListModel::IsSelectedRole).toBool();
     for (const auto& [language, description] :
-        {std::pair{TruneLanguage(TruneLanguage::en), u"Space: Select or Deselect. Return: "_s + reveal.english},
-            std::pair{
-                TruneLanguage(TruneLanguage::tr), u"Boşluk: Seç veya Seçimi Kaldır. Enter: "_s + reveal.turkish}}) {
+        {std::pair{TruneLanguage(TruneLanguage::en),
+             u"Space: "_s + (ticked ? u"Deselect"_s : u"Select"_s) + u"; Return: "_s + reveal.english},
+            std::pair{TruneLanguage(TruneLanguage::tr),
+                u"Boşluk: "_s + (ticked ? u"Seçimi Kaldır"_s : u"Seç"_s) + u"; Enter: "_s + reveal.turkish}}) {
         model->setLanguage(language);
         settle();
         QAccessibleInterface* row = QAccessible::queryAccessibleInterface(&list)->child(current.row());
