@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <optional>
 #include <ostream>
 
@@ -86,6 +88,27 @@ inline QByteArray inUtf16(const QByteArray& ascii, ByteOrder order)
             bytes.append(character).append('\0');
     }
     return bytes;
+}
+
+// `text` in `encoding` (an iconv name), as far as it converts.
+inline QByteArray inEncoding(const char* encoding, const QByteArray& text)
+{
+    iconv_t converter = iconv_open(encoding, "UTF-8");
+    if (converter == iconv_t(-1)) {
+        ADD_FAILURE() << "no conversion to " << encoding;
+        return {};
+    }
+    QByteArray in = text;
+    QByteArray out(text.size() * 8 + 16, Qt::Uninitialized);
+    char* inBytes = in.data();
+    size_t inLeft = size_t(in.size());
+    char* outBytes = out.data();
+    size_t outLeft = size_t(out.size());
+    iconv(converter, &inBytes, &inLeft, &outBytes, &outLeft);
+    iconv(converter, nullptr, nullptr, &outBytes, &outLeft);
+    iconv_close(converter);
+    out.truncate(out.size() - qsizetype(outLeft));
+    return out;
 }
 
 inline QByteArray fixture(const QString& name)
