@@ -123,11 +123,15 @@ const Case cases[] = {
                 "<item><title>" + QByteArray("&a;").repeated(300) + "</title>" + item("9.9").mid(6)));
         }},
     {"one item dense with character references",
-        [] { return Response::ok(feedOf("<item><title>" + QByteArray("&#76;").repeated(300) + "</title>" + item("9.9").mid(6))); }},
+        [] {
+            return Response::ok(
+                feedOf("<item><title>" + QByteArray("&#76;").repeated(300) + "</title>" + item("9.9").mid(6)));
+        }},
     {"entity to a 2 MB link (100 KB)",
         [] {
             return Response::ok(declaring(kibibyteEntity,
-                "<item><enclosure url=\"" + QByteArray("&k;").repeated(33'000) + "\" sparkle:version=\"9.9\"/></item>"));
+                "<item><enclosure url=\"" + QByteArray("&k;").repeated(33'000)
+                    + "\" sparkle:version=\"9.9\"/></item>"));
         }},
     {"a million references in a title (4 MB)",
         [] {
@@ -142,9 +146,29 @@ const Case cases[] = {
     {"entities in attributes (301 KB)",
         [] {
             return Response::ok(declaring(kibibyteEntity,
-                "<item><enclosure url=\"" + QByteArray("&k;").repeated(100'000) + "\" sparkle:version=\"9.9\"/></item>"));
+                "<item><enclosure url=\"" + QByteArray("&k;").repeated(100'000)
+                    + "\" sparkle:version=\"9.9\"/></item>"));
         }},
     {"300,000 attributes in UTF-8 (3.5 MB)", [] { return Response::ok(feedOf(crowdedItem("9.9", 300'000))); }},
+    {"62,500 namespaces in scope, 400,000 elements (4.9 MB)",
+        [] {
+            QByteArray nested;
+            for (int depth = 0; depth < 250; ++depth) {
+                nested += "<x";
+                for (int index = 0; index < 250; ++index)
+                    nested += " xmlns:p" + QByteArray::number(depth) + '_' + QByteArray::number(index) + "=\"u\"";
+                nested += '>';
+            }
+            return Response::ok(feedOf("<item>" + nested + QByteArray("<p0_0:a/>").repeated(400'000)
+                + QByteArray("</x>").repeated(250) + "</item>" + item("9.9")));
+        }},
+    {"2,400 tags of 256 attributes (5 MB)",
+        [] {
+            QByteArray tag = "<e";
+            for (int index = 0; index < 256; ++index)
+                tag += " a" + QByteArray::number(index) + "=\"\"";
+            return Response::ok(feedOf("<item>" + (tag + "/>").repeated(2400) + "</item>" + item("9.9")));
+        }},
     {"endless chunked reply", [] { return endlessReply(Framing::chunked); }},
     {"endless reply until close", [] { return endlessReply(Framing::untilClose); }},
 };
@@ -165,9 +189,9 @@ int runOne(int argc, char** argv, int caseIndex, int stopAfterMs)
     }
     std::vector<InstalledAppRecord> apps;
     for (const QString& path : paths) {
-        apps.push_back(InstalledAppRecord(path.mid(1), path.mid(1), {}, u"/Applications"_s + path + u".app"_s,
-            u"1.0"_s, {}, std::nullopt, false, std::nullopt, std::nullopt, server.url(path), std::nullopt,
-            AppOriginKind::sparkle, AppArchitecture::unknown, 0, std::nullopt, std::nullopt));
+        apps.push_back(InstalledAppRecord(path.mid(1), path.mid(1), {}, u"/Applications"_s + path + u".app"_s, u"1.0"_s,
+            {}, std::nullopt, false, std::nullopt, std::nullopt, server.url(path), std::nullopt, AppOriginKind::sparkle,
+            AppArchitecture::unknown, 0, std::nullopt, std::nullopt));
     }
     std::stop_source stop;
     std::jthread stopper;

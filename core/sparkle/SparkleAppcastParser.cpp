@@ -555,12 +555,23 @@ bool goesOn(xmlParserCtxt* context)
     return false;
 }
 
+// More namespaces in scope than any feed declares (feeds declare a handful) make the document
+// malformed at the element that brings them: libxml2 looks a prefix up through every namespace in
+// scope, once for each element and prefixed attribute.
+constexpr int maxNamespacesInScope = 64;
+
 void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
     const xmlChar**, int attributeCount, int, const xmlChar** attributes)
 {
     xmlParserCtxt* context = contextOf(userData);
-    if (goesOn(context))
-        stateOf(context).delegate.startElement(XmlName{prefix, localName}, XmlAttributes(attributes, attributeCount));
+    if (!goesOn(context))
+        return;
+    // libxml2 keeps a prefix and its name side by side for each namespace in scope.
+    if (context->nsNr / 2 > maxNamespacesInScope) {
+        xmlStopParser(context);
+        return;
+    }
+    stateOf(context).delegate.startElement(XmlName{prefix, localName}, XmlAttributes(attributes, attributeCount));
 }
 
 void onEndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)

@@ -526,6 +526,40 @@ TEST(SparkleAppcastParserTest, EndsTheDocumentAtATagWithMoreAttributesThanAnyFee
     }
 }
 
+// An item offering version 2 inside `depth` elements that each declare `perElement` namespaces.
+QByteArray itemInsideNamespaces(int depth, int perElement)
+{
+    QByteArray open;
+    for (int level = 0; level < depth; ++level) {
+        open += "<x";
+        for (int index = 0; index < perElement; ++index)
+            open += " xmlns:p" + QByteArray::number(level) + "_" + QByteArray::number(index) + "=\"u\"";
+        open += ">";
+    }
+    return "<item>" + open + QByteArray("</x>").repeated(depth) + "<sparkle:version>2</sparkle:version></item>";
+}
+
+TEST(SparkleAppcastParserTest, EndsTheDocumentAtMoreNamespacesInScopeThanAnyFeedNeeds)
+{
+    const std::vector<SparkleAppcastItem> first{release(u"1"_s, u"1"_s)};
+    const std::vector<SparkleAppcastItem> both{release(u"1"_s, u"1"_s), release(u"2"_s, u"2"_s)};
+    const struct {
+        const char* name;
+        QByteArray item;
+        std::vector<SparkleAppcastItem> expected;
+    } rows[] = {
+        // The feed's own element declares the "sparkle" prefix: one namespace in scope already.
+        {"at the limit", itemInsideNamespaces(9, 7), both},
+        {"one past the limit", itemInsideNamespaces(8, 8), first},
+        {"thousands of them", itemInsideNamespaces(200, 200), first},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            parseItems(feedWithItems("<item><sparkle:version>1</sparkle:version></item>" + row.item)), row.expected);
+    }
+}
+
 TEST(SparkleAppcastParserTest, ReadsALargeFeedDenseWithReferencesWhole)
 {
     QByteArray items;
