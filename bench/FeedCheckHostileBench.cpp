@@ -220,7 +220,8 @@ int runOne(int argc, char** argv, int caseIndex, int stopAfterMs)
             ++ordinaryOffered;
     }
     std::printf("\nordinary %d\n", ordinaryOffered);
-    if (stoppedAt >= 0)
+    // A check that ended before the stop was requested has no stop to time.
+    if (stoppedAt >= 0 && stoppedAt <= elapsed)
         std::printf("stop back after %lld ms\n", static_cast<long long>(elapsed - stoppedAt));
     std::printf("check %lld ms\n", static_cast<long long>(elapsed));
     printOwnPeakMemory();
@@ -299,8 +300,9 @@ int main(int argc, char** argv)
             ordinaryMs = checkMs;
             ordinaryPeak = peak;
         }
-        std::printf("%-48s %7.0f ms %6.1f MiB, stop back in %5.0f ms; offered:%s\n", cases[index].name, checkMs, peak,
-            stopMs, offeredLine(*whole).constData());
+        const QByteArray stopText = stopMs < 0 ? "ended before" : QByteArray::number(stopMs, 'f', 0) + " ms";
+        std::printf("%-54s %7.0f ms %6.1f MiB, stop back: %12s; offered:%s\n", cases[index].name, checkMs, peak,
+            stopText.constData(), offeredLine(*whole).constData());
         const QByteArray goal = "case_" + QByteArray::number(index);
         goals.atMost(goal + "_ordinary_apps_missing", 2 - figure(*whole, "ordinary"), 0);
         goals.atMost(goal + "_check_ms_over_ordinary", checkMs - ordinaryMs, 1000);
