@@ -12,13 +12,12 @@
 #include "bench/BenchSupport.h"
 #include "bench/ProcessMeasurement.h"
 #include "core/sparkle/SparkleUpdateChecker.h"
+#include "tests/core/sparkle/TextInEncoding.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-
-#include <iconv.h>
 
 #include <chrono>
 #include <cstdio>
@@ -71,26 +70,11 @@ QByteArray defaultedElements(int count, int elements)
     return declaring(declarations + ">", "<item>" + QByteArray("<e/>").repeated(elements) + "</item>" + item("9.9"));
 }
 
-QByteArray converted(const char* encoding, const QByteArray& text)
-{
-    iconv_t converter = iconv_open(encoding, "UTF-8");
-    QByteArray in = text;
-    QByteArray out(text.size() * 8 + 16, Qt::Uninitialized);
-    char* inBytes = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outBytes = out.data();
-    size_t outLeft = size_t(out.size());
-    iconv(converter, &inBytes, &inLeft, &outBytes, &outLeft);
-    iconv(converter, nullptr, nullptr, &outBytes, &outLeft);
-    iconv_close(converter);
-    out.truncate(out.size() - qsizetype(outLeft));
-    return out;
-}
-
 // A declaration in ASCII naming `encoding`, and the rest of the feed written in it.
 QByteArray declaredIn(const char* encoding, const QByteArray& items)
 {
-    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?>" + converted(encoding, feedOf(items, {}));
+    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?>"
+        + textInEncoding(encoding, feedOf(items, {})).value_or(QByteArray());
 }
 
 Response endlessReply(Framing framing)

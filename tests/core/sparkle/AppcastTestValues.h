@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/sparkle/SparkleAppcastItem.h"
+#include "tests/core/sparkle/TextInEncoding.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
-
-#include <iconv.h>
 
 #include <optional>
 #include <ostream>
@@ -74,6 +73,18 @@ inline QByteArray tagWithAttributes(const QByteArray& name, int count, const QBy
     return tag + "/>";
 }
 
+// A start tag `<enclosure a0=... last/>` with `count` numbered attributes before `last`, whose
+// values hold "=" after quotes of the other kind, as another attribute would be written.
+inline QByteArray tagWithSignsInValues(int count, const QByteArray& last = {})
+{
+    QByteArray tag = "<enclosure";
+    for (int index = 0; index < count; ++index)
+        tag += " a" + QByteArray::number(index) + (index % 2 ? "=\"'b='c'\"" : "='\"d=\"e\" f=g'");
+    if (!last.isEmpty())
+        tag += " " + last;
+    return tag + "/>";
+}
+
 enum class ByteOrder { bigEndFirst, littleEndFirst };
 
 // `ascii` in UTF-16 in `order`, with its byte-order mark.
@@ -90,25 +101,13 @@ inline QByteArray inUtf16(const QByteArray& ascii, ByteOrder order)
     return bytes;
 }
 
-// `text` in `encoding` (an iconv name), as far as it converts.
+// `text` in `encoding` (an iconv name).
 inline QByteArray inEncoding(const char* encoding, const QByteArray& text)
 {
-    iconv_t converter = iconv_open(encoding, "UTF-8");
-    if (converter == iconv_t(-1)) {
+    const std::optional<QByteArray> converted = textInEncoding(encoding, text);
+    if (!converted)
         ADD_FAILURE() << "no conversion to " << encoding;
-        return {};
-    }
-    QByteArray in = text;
-    QByteArray out(text.size() * 8 + 16, Qt::Uninitialized);
-    char* inBytes = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outBytes = out.data();
-    size_t outLeft = size_t(out.size());
-    iconv(converter, &inBytes, &inLeft, &outBytes, &outLeft);
-    iconv(converter, nullptr, nullptr, &outBytes, &outLeft);
-    iconv_close(converter);
-    out.truncate(out.size() - qsizetype(outLeft));
-    return out;
+    return converted.value_or(QByteArray());
 }
 
 inline QByteArray fixture(const QString& name)

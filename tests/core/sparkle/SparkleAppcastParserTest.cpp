@@ -492,21 +492,12 @@ TEST(SparkleAppcastParserTest, NeverLoadsExternalEntities)
 // An enclosure with more attributes than a tag may have, which would otherwise make an item.
 const QByteArray crowdedEnclosure = tagWithAttributes("enclosure", 3000, "sparkle:version=\"2\"");
 
-// A start tag of `count` attributes whose values hold "=" and quotes of the other kind, and a
-// version.
-QByteArray enclosureWithSignsInValues(int count)
-{
-    QByteArray tag = "<enclosure";
-    for (int index = 1; index < count; ++index)
-        tag += " a" + QByteArray::number(index) + (index % 2 ? "=\"b='c'\"" : "='d=\"e\" f=g'");
-    return tag + " sparkle:version=\"2\"/>";
-}
-
 TEST(SparkleAppcastParserTest, EndsTheDocumentAtATagWithMoreAttributesThanAnyFeedNeeds)
 {
     const std::vector<SparkleAppcastItem> first{release(u"1"_s, u"1"_s)};
     const std::vector<SparkleAppcastItem> both{release(u"1"_s, u"1"_s), release(u"2"_s, u"2"_s)};
     const int limit = SparkleTagScan::maxAttributesPerElement;
+    const QByteArray version = "sparkle:version=\"2\"";
     const auto withItem = [](const QByteArray& enclosure) {
         return feedWithItems("<item><sparkle:version>1</sparkle:version></item><item>" + enclosure + "</item>");
     };
@@ -517,8 +508,8 @@ TEST(SparkleAppcastParserTest, EndsTheDocumentAtATagWithMoreAttributesThanAnyFee
     } rows[] = {
         {"thousands of attributes", withItem(crowdedEnclosure), first},
         {"thousands of attributes in UTF-16", inUtf16(withItem(crowdedEnclosure), ByteOrder::littleEndFirst), first},
-        {"at the limit with signs in the values", withItem(enclosureWithSignsInValues(limit)), both},
-        {"past the limit with signs in the values", withItem(enclosureWithSignsInValues(limit + 1)), first},
+        {"at the limit with signs in the values", withItem(tagWithSignsInValues(limit - 1, version)), both},
+        {"past the limit with signs in the values", withItem(tagWithSignsInValues(limit, version)), first},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

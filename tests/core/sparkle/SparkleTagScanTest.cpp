@@ -8,21 +8,12 @@
 
 namespace {
 
+using AppcastTestValues::tagWithSignsInValues;
 using SparkleTagScan::maxAttributesPerElement;
 
 QByteArray tagWithAttributes(int count)
 {
     return AppcastTestValues::tagWithAttributes("enclosure", count);
-}
-
-// A start tag with `count` attributes whose values hold "=" after quotes of the other kind, as
-// another attribute would be written.
-QByteArray tagWithSignsInValues(int count)
-{
-    QByteArray tag = "<enclosure";
-    for (int index = 0; index < count; ++index)
-        tag += " a" + QByteArray::number(index) + (index % 2 ? "=\"'b='c'\"" : "='\"d=\"e\" f=g'");
-    return tag + "/>";
 }
 
 TEST(SparkleTagScanTest, FindsTheFirstStartTagWithMoreAttributesThanTheLimit)
