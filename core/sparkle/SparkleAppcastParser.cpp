@@ -1,6 +1,7 @@
 #include "core/sparkle/SparkleAppcastParser.h"
 
 #include "core/records/VersionComparator.h"
+#include "core/sparkle/SparkleFeedEncoding.h"
 #include "core/sparkle/SparkleTagScan.h"
 #include "kit/platform/TrunePlatform.h"
 
@@ -22,15 +23,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace SparkleAppcastParser {
 namespace {
-
-std::string_view utf8View(const xmlChar* text)
-{
-    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
-}
 
 std::string_view utf8View(const xmlChar* begin, const xmlChar* end)
 {
@@ -299,174 +294,13 @@ private:
     char16_t* m_next;
 };
 
-// Everything the document's own entities expand to, in text and attributes together, counted as it
-// grows: a small document must not grow into a large one. What libxml2 reads of an entity's
-// replacement text counts at every reference, so the budget bounds the parser's work too.
-class ExpansionBudget {
-public:
-    explicit ExpansionBudget(qint64 limit)
-        : m_limit(limit)
-    {
-    }
-
-    // Whether `bytes` more fit; once one charge does not, none does.
-    bool spend(qint64 bytes)
-    {
-        if (m_exhausted || bytes > m_limit - m_spent) {
-            m_exhausted = true;
-            return false;
-        }
-        m_spent += bytes;
-        return true;
-    }
-
-    bool exhausted() const { return m_exhausted; }
-    qint64 spent() const { return m_spent; }
-
-private:
-    qint64 m_limit;
-    qint64 m_spent = 0;
-    bool m_exhausted = false;
-};
-
-// What one reference costs beyond its replacement text: libxml2 sets up a parser context for
-// every reference in text, so a feed of a million references to a short entity is refused long
-// before it has taken seconds.
-constexpr qint64 referenceOverheadBytes = 64;
-
-// libxml2 refuses entities nested deeper than this (without its option for huge documents).
-constexpr int maxEntityDepth = 40;
-
-// Appends the UTF-8 form of a character reference's code point; nothing for one that is no
-// character.
-void appendCodePoint(std::string& out, char32_t codePoint)
-{
-    if (codePoint == 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return;
-    const char32_t c = codePoint;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-// The code point of the character reference "&#...;" without its "&#" and ";".
-char32_t codePointOf(std::string_view digits)
-{
-    int base = 10;
-    if (!digits.empty() && digits.front() == 'x') {
-        base = 16;
-        digits.remove_prefix(1);
-    }
-    char32_t value = 0;
-    for (const char digit : digits) {
-        int number = -1;
-        if (digit >= '0' && digit <= '9')
-            number = digit - '0';
-        else if (base == 16 && digit >= 'a' && digit <= 'f')
-            number = digit - 'a' + 10;
-        else if (base == 16 && digit >= 'A' && digit <= 'F')
-            number = digit - 'A' + 10;
-        if (number < 0)
-            return 0;
-        value = value * base + char32_t(number);
-        if (value > 0x10FFFF)
-            return 0;
-    }
-    return value;
-}
-
-// Expands the references in an attribute value the way the document defines them. The parser
-// leaves the document's own entities as references in values (it substitutes none) and has
-// refused references to external entities there already; character references and the
-// predefined entities are written as "&#...;" or the character itself. Reads each replacement
-// text once per reference, spending what it reads from the budget, so the time is linear in the
-// value's expanded size and stops with the budget.
-class AttributeExpander {
-public:
-    AttributeExpander(xmlDoc* document, ExpansionBudget& budget)
-        : m_document(document)
-        , m_budget(budget)
-    {
-    }
-
-    // nullopt once the budget is spent or the entities nest deeper than libxml2 allows.
-    std::optional<std::string> expanded(std::string_view value) const
-    {
-        std::string out;
-        if (!expandInto(out, value, 0))
-            return std::nullopt;
-        return out;
-    }
-
-private:
-    bool expandInto(std::string& out, std::string_view text, int depth) const
-    {
-        while (!text.empty()) {
-            const size_t ampersand = text.find('&');
-            out += text.substr(0, ampersand);
-            if (ampersand == std::string_view::npos)
-                return true;
-            text.remove_prefix(ampersand + 1);
-            const size_t semicolon = text.find(';');
-            if (semicolon == std::string_view::npos)
-                return true; // a value the parser accepted never ends in a bare "&"
-            const std::string_view reference = text.substr(0, semicolon);
-            text.remove_prefix(semicolon + 1);
-            if (reference.starts_with('#'))
-                appendCodePoint(out, codePointOf(reference.substr(1)));
-            else if (!expandEntityInto(out, reference, depth))
-                return false;
-        }
-        return true;
-    }
-
-    bool expandEntityInto(std::string& out, std::string_view name, int depth) const
-    {
-        const std::string key(name);
-        const xmlEntity* entity = xmlGetDocEntity(m_document, reinterpret_cast<const xmlChar*>(key.c_str()));
-        if (!entity || !entity->content)
-            return true; // undeclared: nothing, as libxml2 would give
-        const std::string_view replacement = utf8View(entity->content);
-        if (entity->etype == XML_INTERNAL_PREDEFINED_ENTITY) {
-            out += replacement;
-            return true;
-        }
-        if (entity->etype != XML_INTERNAL_GENERAL_ENTITY)
-            return true;
-        if (depth >= maxEntityDepth
-            || !m_budget.spend(qint64(replacement.size() + name.size()) + referenceOverheadBytes))
-            return false;
-        return expandInto(out, replacement, depth + 1);
-    }
-
-    xmlDoc* m_document;
-    ExpansionBudget& m_budget;
-};
-
 // The attributes of one element as the parser hands them over: name parts and the value's bounds,
-// five pointers to each. Those after `defaultedFrom` were not written on the element but declared
-// for it in the document type: every element gets a copy, so reading one spends from the budget.
+// five pointers to each.
 class XmlAttributes {
 public:
-    XmlAttributes(const AttributeExpander& expander, ExpansionBudget& budget, const xmlChar** fields, int count,
-        int defaultedFrom)
-        : m_expander(expander)
-        , m_budget(budget)
-        , m_fields(fields)
+    XmlAttributes(const xmlChar** fields, int count)
+        : m_fields(fields)
         , m_count(count)
-        , m_defaultedFrom(defaultedFrom)
     {
     }
 
@@ -492,27 +326,18 @@ public:
     }
 
     // Stores the trimmed value of attribute `index` (from find) in `target`, and tells whether it
-    // did: not when there is none, when it is blank or when it goes beyond the budget.
+    // did: not when there is none or when it is blank.
     bool storeNonBlank(int index, std::u16string& target) const
     {
         if (index < 0)
             return false;
         const xmlChar* const* field = m_fields + 5 * index;
-        const std::string_view value = utf8View(field[3], field[4]);
-        if (index >= m_defaultedFrom && !m_budget.spend(qint64(value.size())))
-            return false;
-        if (value.find('&') == std::string_view::npos)
-            return SparkleAppcastParser::storeNonBlank(target, value);
-        const std::optional<std::string> text = m_expander.expanded(value);
-        return text && SparkleAppcastParser::storeNonBlank(target, *text);
+        return SparkleAppcastParser::storeNonBlank(target, utf8View(field[3], field[4]));
     }
 
 private:
-    const AttributeExpander& m_expander;
-    ExpansionBudget& m_budget;
     const xmlChar** m_fields;
     int m_count;
-    int m_defaultedFrom;
 };
 
 // Collects the items of one feed from the parser's element and text events. Only what sits
@@ -580,8 +405,7 @@ private:
     }
 
     // Attribute names are matched exactly as written. Where two names are given, the second is
-    // read only when the first is missing or blank. A value beyond the expansion budget counts as
-    // missing: the parse ends at this element, so the item is never completed.
+    // read only when the first is missing or blank.
     void readEnclosure(const XmlAttributes& attributes)
     {
         enum Name { url, shortVersion, plainShortVersion, version, plainVersion, os, plainOs, minimumSystem };
@@ -679,38 +503,36 @@ private:
     std::u16string m_channel;
 };
 
-// One parse: the delegate, the expansion budget and what ends the parse early.
+// One parse: the delegate and what ends the parse early.
 struct ParseState {
-    ParseState(qint64 expansionLimit, std::stop_token stopToken)
-        : budget(expansionLimit)
-        , stop(std::move(stopToken))
+    ParseState(std::stop_token stopToken, QDeadlineTimer parseDeadline)
+        : stop(std::move(stopToken))
+        , deadline(parseDeadline)
     {
     }
 
     SparkleXMLDelegate delegate;
-    ExpansionBudget budget;
     std::stop_token stop;
+    QDeadlineTimer deadline;
     bool stopped = false;
-    bool refused = false; // an entity holds a start tag with too many attributes
-    std::unordered_set<const xmlEntity*> scannedEntities;
+    int eventsUntilClockRead = 0;
 
-    // Charges one reference to an internal entity: libxml2 reads its replacement text again at
-    // every reference. Its markup is looked at once, before libxml2 first parses it.
-    bool admits(const xmlEntity& entity)
+    // Reading the clock costs more than most events: it is read at the first event and then once
+    // every so many of them.
+    bool isOver()
     {
-        const qint64 nameLength = qint64(utf8View(entity.name).size());
-        if (!budget.spend(qint64(entity.length) + nameLength + referenceOverheadBytes))
+        if (stop.stop_requested())
+            return true;
+        if (eventsUntilClockRead-- > 0)
             return false;
-        if (scannedEntities.insert(&entity).second && entity.content
-            && SparkleTagScan::firstCrowdedStartTagInUtf8(QByteArrayView(entity.content, entity.length)) >= 0)
-            refused = true;
-        return !refused;
+        eventsUntilClockRead = eventsPerClockRead;
+        return deadline.hasExpired();
     }
+
+    static constexpr int eventsPerClockRead = 256;
 };
 
-// The callbacks receive the parser's context (libxml2's own handlers, kept for the document type,
-// need it), and the parse state rides along as its private data. Entities are parsed in a context
-// of their own that shares the private data and the document.
+// The callbacks receive the parser's context, and the parse state rides along as its private data.
 xmlParserCtxt* contextOf(void* userData)
 {
     return static_cast<xmlParserCtxt*>(userData);
@@ -721,30 +543,35 @@ ParseState& stateOf(xmlParserCtxt* context)
     return *static_cast<ParseState*>(context->_private);
 }
 
-// Whether the parse goes on. Once it may not, every context meets this at its next event and
-// stops there: the document's own, and those of the entities being parsed inside it.
+// Whether the parse goes on: not once it is stopped or past its deadline.
 bool goesOn(xmlParserCtxt* context)
 {
     ParseState& state = stateOf(context);
-    if (state.stop.stop_requested())
+    if (!state.stopped && state.isOver())
         state.stopped = true;
-    if (!state.stopped && !state.refused && !state.budget.exhausted())
+    if (!state.stopped)
         return true;
     xmlStopParser(context);
     return false;
 }
 
+// More namespaces in scope than any feed declares (feeds declare a handful) make the document
+// malformed at the element that brings them: libxml2 looks a prefix up through every namespace in
+// scope, once for each element and prefixed attribute.
+constexpr int maxNamespacesInScope = 64;
+
 void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
-    const xmlChar**, int attributeCount, int defaultedCount, const xmlChar** attributes)
+    const xmlChar**, int attributeCount, int, const xmlChar** attributes)
 {
     xmlParserCtxt* context = contextOf(userData);
     if (!goesOn(context))
         return;
-    ParseState& state = stateOf(context);
-    const AttributeExpander expander(context->myDoc, state.budget);
-    state.delegate.startElement(XmlName{prefix, localName},
-        XmlAttributes(expander, state.budget, attributes, attributeCount, attributeCount - defaultedCount));
-    goesOn(context);
+    // libxml2 keeps a prefix and its name side by side for each namespace in scope.
+    if (context->nsNr / 2 > maxNamespacesInScope) {
+        xmlStopParser(context);
+        return;
+    }
+    stateOf(context).delegate.startElement(XmlName{prefix, localName}, XmlAttributes(attributes, attributeCount));
 }
 
 void onEndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
@@ -761,17 +588,22 @@ void onCharacters(void* userData, const xmlChar* text, int length)
         stateOf(context).delegate.characters(utf8View(text, text + length));
 }
 
-// Every reference to an entity asks for it here first, in text, in attribute values and inside
-// other entities: past the budget the entity is not there, and the parse ends.
-xmlEntity* onGetEntity(void* userData, const xmlChar* name)
+// A feed declares nothing: a document type declaration's internal subset would declare entities
+// that grow a small document into a large one, and attribute defaults that libxml2 copies into
+// every tag before any callback sees it. A document with an internal subset ends where it starts;
+// a declaration that only names an external DTD is passed over, as that DTD is never loaded.
+void refuseInternalSubset(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     xmlParserCtxt* context = contextOf(userData);
-    if (!goesOn(context))
-        return nullptr;
-    xmlEntity* entity = xmlSAX2GetEntity(context, name);
-    if (!entity || entity->etype != XML_INTERNAL_GENERAL_ENTITY || stateOf(context).admits(*entity))
-        return entity;
-    xmlStopParser(context);
+    // libxml2 reports the declaration with its input on the "[" of the internal subset, if any.
+    if (*context->input->cur == '[')
+        xmlStopParser(context);
+}
+
+// Only the predefined entities and character references are known, and libxml2 resolves those
+// itself: no other entity is ever there, declared or external.
+xmlEntity* noEntity(void*, const xmlChar*)
+{
     return nullptr;
 }
 
@@ -784,9 +616,8 @@ void ignoreError(void*, xmlError*)
 {
 }
 
-// Elements, text and CDATA go to the delegate; entity declarations go to libxml2's own handlers,
-// which keep them in the document's internal subset so references to them expand as text. The
-// external subset and external entities are never loaded.
+// Elements and text go to the delegate. A document type declares nothing, and the external subset
+// and external entities are never loaded.
 void useFeedHandler(xmlSAXHandler& handler)
 {
     xmlSAXVersion(&handler, 2);
@@ -795,7 +626,9 @@ void useFeedHandler(xmlSAXHandler& handler)
     handler.characters = onCharacters;
     handler.ignorableWhitespace = onCharacters;
     handler.cdataBlock = ignoreCDATA;
-    handler.getEntity = onGetEntity;
+    handler.internalSubset = refuseInternalSubset;
+    handler.getEntity = noEntity;
+    handler.getParameterEntity = noEntity;
     handler.reference = nullptr;
     handler.comment = nullptr;
     handler.processingInstruction = nullptr;
@@ -804,8 +637,8 @@ void useFeedHandler(xmlSAXHandler& handler)
     handler.serror = ignoreError;
 }
 
-// Errors libxml2 raises outside a parser context (a failed conversion from the document's
-// encoding) go to the thread's handlers, which print on standard error: silenced for one parse.
+// Errors libxml2 raises outside a parser context go to the thread's handlers, which print on
+// standard error: silenced for one parse.
 class SilencedThreadErrors final {
 public:
     SilencedThreadErrors()
@@ -836,64 +669,38 @@ private:
     void* m_genericContext;
 };
 
-// Whether every encoding the document may declare is UTF-8 ("utf-8" or "utf8" in any letter case,
-// quoted). The XML declaration ends before the first ">", and names its encoding after some
-// "encoding" there: each one is looked at.
-bool declaresOnlyUtf8(std::string_view document)
+// Whether the bytes of `data` are followed by a NUL: all of the bytes a QByteArray owns are, but
+// those it only refers to (fromRawData, which has no capacity) need not be.
+bool endsInNul(const QByteArray& data)
 {
-    const std::string_view declaration = document.substr(0, document.find('>'));
-    constexpr std::string_view keyword = "encoding";
-    for (size_t at = declaration.find(keyword); at != std::string_view::npos; at = declaration.find(keyword, at + 1)) {
-        std::string_view rest = declaration.substr(at + keyword.size());
-        const auto skipBlanks = [&] {
-            while (!rest.empty() && isAsciiSpace(rest.front()))
-                rest.remove_prefix(1);
-        };
-        skipBlanks();
-        if (!rest.starts_with('='))
-            return false;
-        rest.remove_prefix(1);
-        skipBlanks();
-        if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
-            return false;
-        const char quote = rest.front();
-        rest.remove_prefix(1);
-        const std::string_view name = rest.substr(0, rest.find(quote));
-        if (name.size() == rest.size())
-            return false;
-        const auto namedAs = [&](std::string_view wanted) {
-            return std::ranges::equal(name, wanted, [](char byte, char lower) { return asciiLower(byte) == lower; });
-        };
-        if (!namedAs("utf-8") && !namedAs("utf8"))
-            return false;
-    }
-    return true;
+    return data.capacity() > 0;
 }
 
-// Whether libxml2 reads the document's bytes as they are: it tells UTF-8 (or an encoding it has no
-// mark for) from the first bytes, and no other encoding is declared.
-bool isReadAsUtf8(std::string_view document)
+// What the tag scan and libxml2 read of the feed: its text in UTF-8, up to its first crowded start
+// tag (the document's error is there), ending in NUL. None when the feed is in an encoding not
+// read, or when its first bytes would have libxml2 read it in another.
+std::optional<QByteArray> readableText(const QByteArray& data)
 {
+    std::optional<QByteArray> text = SparkleFeedEncoding::inUtf8(data);
+    if (!text)
+        return std::nullopt;
     const xmlCharEncoding detected = xmlDetectCharEncoding(
-        reinterpret_cast<const unsigned char*>(document.data()), int(std::min<size_t>(document.size(), 4)));
-    return (detected == XML_CHAR_ENCODING_NONE || detected == XML_CHAR_ENCODING_UTF8) && declaresOnlyUtf8(document);
+        reinterpret_cast<const unsigned char*>(text->constData()), int(std::min<qsizetype>(text->size(), 4)));
+    if (detected != XML_CHAR_ENCODING_NONE && detected != XML_CHAR_ENCODING_UTF8)
+        return std::nullopt;
+    const qsizetype crowded = SparkleTagScan::firstCrowdedStartTag(*text);
+    if (crowded >= 0)
+        return text->first(crowded);
+    if (!endsInNul(*text))
+        return QByteArray(text->constData(), text->size());
+    return text;
 }
 
-// Whether the first `size` bytes of `data` are followed by a NUL: all of the bytes a QByteArray
-// owns are, but those it only refers to (fromRawData, which has no capacity) need not be.
-bool endsInNul(const QByteArray& data, qsizetype size)
+// A parser context over `text`, read as it lies: libxml2 copies a document it is handed in memory,
+// but not one whose input has no buffer. Such an input is never grown, shrunk or converted, so
+// the text must be UTF-8 and end in NUL.
+xmlParserCtxt* newParserContext(const QByteArray& text)
 {
-    return size == data.size() && data.capacity() > 0;
-}
-
-// A parser context over the first `size` bytes of `data`. libxml2 copies a document it is handed
-// in memory, but it reads one as it lies when the input has no buffer: then it never grows, shrinks
-// or converts the input, so only a document it reads as UTF-8 and that ends in NUL is read so.
-xmlParserCtxt* newParserContext(const QByteArray& data, qsizetype size)
-{
-    const std::string_view document(data.constData(), size_t(size));
-    if (!endsInNul(data, size) || !isReadAsUtf8(document))
-        return xmlCreateMemoryParserCtxt(data.constData(), int(size));
     xmlParserCtxt* context = xmlNewParserCtxt();
     if (!context)
         return nullptr;
@@ -902,17 +709,18 @@ xmlParserCtxt* newParserContext(const QByteArray& data, qsizetype size)
         xmlFreeParserCtxt(context);
         return nullptr;
     }
-    input->base = reinterpret_cast<const xmlChar*>(document.data());
+    input->base = reinterpret_cast<const xmlChar*>(text.constData());
     input->cur = input->base;
-    input->end = input->base + document.size();
+    input->end = input->base + text.size();
     inputPush(context, input);
     return context;
 }
 
-// No entity substitution (declared entities reach the delegate as text through the handler's
-// events, within the expansion budget), no document type loaded or validated, no network, no
-// messages on standard error.
-constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// The text is UTF-8 whatever it declares; the predefined entities and character references are
+// resolved by libxml2 in text and attributes alike. No document type loaded or validated, no
+// network, no messages on standard error.
+constexpr int parseOptions
+    = XML_PARSE_IGNORE_ENC | XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 bool runsOnThisSystem(const std::optional<QString>& operatingSystem)
 {
@@ -953,12 +761,7 @@ QString currentMacOSVersionString()
     return TrunePlatform::operatingSystemVersion();
 }
 
-qint64 expansionBudget(qint64 feedBytes)
-{
-    return std::min(maxFeedBytes, expansionBytesPerFeedByte * feedBytes);
-}
-
-FeedParse parseFeed(const QByteArray& data, std::stop_token stop)
+FeedParse parseFeed(const QByteArray& data, std::stop_token stop, QDeadlineTimer deadline)
 {
     if (data.isEmpty() || data.size() > maxFeedBytes)
         return {};
@@ -966,31 +769,27 @@ FeedParse parseFeed(const QByteArray& data, std::stop_token stop)
     stopped.stopped = true;
     if (stop.stop_requested())
         return stopped;
-    // A start tag with too many attributes is the document's error: it ends before the tag.
-    const qsizetype crowded = SparkleTagScan::firstCrowdedStartTag(data);
-    const qsizetype size = crowded < 0 ? data.size() : crowded;
-    if (size == 0)
+    const std::optional<QByteArray> text = readableText(data);
+    if (!text || text->isEmpty())
         return {};
     // libxml2 sets up its shared tables once per process, before any thread parses.
     static const bool parserReady = (xmlInitParser(), true);
     Q_UNUSED(parserReady);
     const SilencedThreadErrors silenced;
-    xmlParserCtxt* context = newParserContext(data, size);
+    xmlParserCtxt* context = newParserContext(*text);
     if (!context)
         return {};
-    ParseState state(expansionBudget(data.size()), std::move(stop));
+    ParseState state(std::move(stop), deadline);
     useFeedHandler(*context->sax);
     context->_private = &state;
     xmlCtxtUseOptions(context, parseOptions);
     xmlParseDocument(context);
-    // The document holds only the declarations of its internal subset.
     xmlFreeDoc(context->myDoc);
     xmlFreeParserCtxt(context);
     if (state.stopped)
         return stopped;
     FeedParse parse;
     parse.items = state.delegate.takeItems();
-    parse.expandedBytes = state.budget.spent();
     return parse;
 }
 
@@ -1014,10 +813,11 @@ std::optional<SparkleAppcastItem> selectHighestCompatible(
     return *best;
 }
 
-std::optional<SparkleAppcastItem> latestCompatibleItem(
-    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases, std::stop_token stop)
+std::optional<SparkleAppcastItem> latestCompatibleItem(const QByteArray& data, QStringView currentMacOSVersion,
+    bool includePrereleases, std::stop_token stop, QDeadlineTimer deadline)
 {
-    return selectHighestCompatible(parseFeed(data, std::move(stop)).items, currentMacOSVersion, includePrereleases);
+    return selectHighestCompatible(
+        parseFeed(data, std::move(stop), deadline).items, currentMacOSVersion, includePrereleases);
 }
 
 bool isItemNewer(const SparkleAppcastItem& item, QStringView installedShortVersion, QStringView installedBuildVersion)

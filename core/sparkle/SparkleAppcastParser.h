@@ -3,6 +3,7 @@
 #include "core/sparkle/SparkleAppcastItem.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringView>
 
@@ -13,17 +14,15 @@
 // Reads appcast feeds (RSS documents whose items describe the releases of one application),
 // chooses the newest release the running system may install, and tells whether it is newer than
 // the installed application. Pure functions on values: no state, any thread, nothing fails.
-// Hostile feeds stay small: everything a feed's own entities expand to, in text and attributes
-// together, counts against expansionBudget(feed size) as it grows, and past it the feed is
-// malformed there; so is a start tag with more attributes than any feed needs.
+// A parse's work stays in proportion to the feed's bytes, whatever the feed declares: a feed is
+// read as UTF-8 (converted from ISO-8859-1 or UTF-16 where it is written so, and not read in any
+// other encoding), its document type declares nothing (one with an internal subset ends the
+// document there), and a start tag with more attributes than any feed needs is the document's
+// error.
 namespace SparkleAppcastParser {
 
 // Feeds larger than this (5 MiB) are never parsed.
 inline constexpr qint64 maxFeedBytes = 5'242'880;
-
-// What a feed's entities may expand to in all: in proportion to the feed, never above maxFeedBytes.
-inline constexpr qint64 expansionBytesPerFeedByte = 4;
-qint64 expansionBudget(qint64 feedBytes);
 
 // The running system's version as "major.minor.patch", all three always present ("14.5.0").
 QString currentMacOSVersionString();
@@ -31,17 +30,19 @@ QString currentMacOSVersionString();
 // The items of the feed in document order. Only elements and attributes directly inside an
 // "item" describe it; those of nested elements (delta updates, informational updates ...) are
 // skipped. An item without any version is dropped. Empty or oversized data gives no items, a
-// malformed document the items completed before the error. External entities are never loaded.
+// malformed document the items completed before the error. No entity is ever loaded or expanded
+// but the predefined ones and character references.
 std::vector<SparkleAppcastItem> parseItems(const QByteArray& data);
 
 struct FeedParse {
     std::vector<SparkleAppcastItem> items; // as parseItems gives them; none when stopped
-    bool stopped = false;                  // `stop` was requested before the parse ended
-    qint64 expandedBytes = 0;              // spent from the expansion budget
+    bool stopped = false;                  // `stop` was requested or `deadline` passed before it ended
 };
 
-// parseItems that ends promptly once `stop` is requested (from any thread), with no items.
-FeedParse parseFeed(const QByteArray& data, std::stop_token stop = {});
+// parseItems that ends promptly, with no items, once `stop` is requested (from any thread) or
+// once `deadline` has passed.
+FeedParse parseFeed(
+    const QByteArray& data, std::stop_token stop = {}, QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 // The newest of the items that may be installed on `currentMacOSVersion`: right operating system,
 // a minimum system version not above the running one and, unless `includePrereleases`, neither a
@@ -50,9 +51,9 @@ FeedParse parseFeed(const QByteArray& data, std::stop_token stop = {});
 std::optional<SparkleAppcastItem> selectHighestCompatible(
     const std::vector<SparkleAppcastItem>& items, QStringView currentMacOSVersion, bool includePrereleases);
 
-// selectHighestCompatible over parseFeed(data, stop): nullopt once stopped.
-std::optional<SparkleAppcastItem> latestCompatibleItem(
-    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases, std::stop_token stop = {});
+// selectHighestCompatible over parseFeed(data, stop, deadline): nullopt once stopped.
+std::optional<SparkleAppcastItem> latestCompatibleItem(const QByteArray& data, QStringView currentMacOSVersion,
+    bool includePrereleases, std::stop_token stop = {}, QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 // Whether the item is newer than the installed application with these versions: the short
 // versions decide, the builds break a tie; without two short versions the item's effective

@@ -11,13 +11,9 @@ namespace SparkleTagScan {
 inline constexpr int maxAttributesPerElement = 256;
 
 // The offset of the first start tag with more than maxAttributesPerElement attributes in a
-// document in any encoding the parser detects from its first bytes (8-bit encodings that keep
-// ASCII, UTF-16, UCS-4, EBCDIC); -1 when there is none. A tag reaches to its ">" or to the next
-// "<", and an attribute is an "=" outside quotes, so every real start tag is counted exactly;
-// markup-like text (in comments, CDATA sections) may count too.
+// document in UTF-8, the form the parser reads; -1 when there is none. A tag reaches to its ">"
+// or to the next "<", and an attribute is an "=" outside quotes, so every real start tag is
+// counted exactly; markup-like text (in comments, CDATA sections) may count too.
 qsizetype firstCrowdedStartTag(QByteArrayView document);
-
-// The same for text already in UTF-8, such as the replacement text of an entity.
-qsizetype firstCrowdedStartTagInUtf8(QByteArrayView text);
 
 } // namespace SparkleTagScan

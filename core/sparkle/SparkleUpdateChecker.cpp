@@ -3,6 +3,7 @@
 #include "core/sparkle/SparkleAppcastParser.h"
 #include "kit/platform/TruneCappedReplyReader.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -31,10 +32,11 @@ constexpr char kAcceptedTypes[] = "application/rss+xml, application/xml, text/xm
 constexpr double kResourceAllowanceSeconds = 5;
 // As many hops as a fetch may take before its redirects count as a loop.
 constexpr int kMostRedirects = 50;
-// Feeds up to this size are parsed on the round's own thread: their parse, bounded by the entity
-// budget, takes well under the time of handing the body to a parsing thread and the result back,
-// which was about a fifth of a small feed's whole turn. Larger feeds parse on their own thread,
-// so replies, deadlines and the stop request are handled meanwhile.
+// Feeds up to this size are parsed on the round's own thread: their parse, whose work is linear in
+// their bytes whatever they declare, takes well under the time of handing the body to a parsing
+// thread and the result back, which was about a fifth of a small feed's whole turn. Larger feeds
+// parse on their own thread, so replies, deadlines and the stop request are handled meanwhile.
+// Wherever a feed parses, its parse ends at the feed's deadline and at the round's stop.
 constexpr qsizetype kParsedInPlaceBytes = 64 * 1024;
 // A network manager does all its HTTP and TLS work on one thread of its own, which a check of
 // hundreds of feeds keeps busy: the fetches are spread over this many managers.
@@ -126,10 +128,12 @@ struct NetworkLane {
 };
 
 // One feed's fetch across its redirects: the deadline, the parse's stop and the lane span every hop.
+// The parse also reads the deadline's time itself: on the round's thread no timer fires meanwhile.
 struct FeedFetch {
     InstalledAppRecord app;
     QUrl address;
     QTimer* deadline;
+    QDeadlineTimer parseDeadline;
     std::stop_source parseStop;
     NetworkLane* lane;
     int redirectsLeft = kMostRedirects;
@@ -257,7 +261,8 @@ private:
         std::stop_source parseStop;
         QObject::connect(deadline, &QTimer::timeout, &m_loop, [parseStop]() mutable { parseStop.request_stop(); });
         deadline->start(m_resourceTimeoutMs);
-        fetch(FeedFetch{std::move(candidate.app), std::move(candidate.feed), deadline, std::move(parseStop), &lane});
+        fetch(FeedFetch{std::move(candidate.app), std::move(candidate.feed), deadline,
+            QDeadlineTimer(m_resourceTimeoutMs), std::move(parseStop), &lane});
     }
 
     void fetch(FeedFetch feed)
@@ -270,8 +275,8 @@ private:
             if (m_stopped)
                 return;
             if (std::optional<QUrl> next = redirectOf(reply, feed)) {
-                fetch(FeedFetch{
-                    feed.app, std::move(*next), feed.deadline, feed.parseStop, feed.lane, feed.redirectsLeft - 1});
+                fetch(FeedFetch{feed.app, std::move(*next), feed.deadline, feed.parseDeadline, feed.parseStop,
+                    feed.lane, feed.redirectsLeft - 1});
                 return;
             }
             std::optional<QByteArray> body = bodyOf(reply, *download);
@@ -311,11 +316,11 @@ private:
     void parse(QByteArray body, FeedFetch feed)
     {
         if (body.size() <= kParsedInPlaceBytes) {
-            finish(feed, parsed(body, feed.address, feed.app, feed.parseStop));
+            finish(feed, parsed(body, feed));
             return;
         }
         m_parsers.start([this, body = std::move(body), feed = std::move(feed)]() mutable {
-            std::optional<SparkleUpdateCheckResult> result = parsed(body, feed.address, feed.app, feed.parseStop);
+            std::optional<SparkleUpdateCheckResult> result = parsed(body, feed);
             onThisThread([this, feed = std::move(feed), result = std::move(result)]() mutable {
                 finish(feed, std::move(result));
             });
@@ -324,21 +329,22 @@ private:
 
     // None when the feed has no item to offer or its parse was stopped (by its deadline or by the
     // round's stop, which ends the parse as the deadline does).
-    std::optional<SparkleUpdateCheckResult> parsed(
-        const QByteArray& body, const QUrl& feed, const InstalledAppRecord& app, std::stop_source& parseStop) const
+    std::optional<SparkleUpdateCheckResult> parsed(const QByteArray& body, FeedFetch& feed) const
     {
+        std::stop_source& parseStop = feed.parseStop;
         const std::stop_callback relay(m_stop, [&parseStop] { parseStop.request_stop(); });
-        std::optional<SparkleUpdateCheckResult> result = resultOf(body, feed, app, parseStop.get_token());
-        if (parseStop.stop_requested())
+        std::optional<SparkleUpdateCheckResult> result
+            = resultOf(body, feed.address, feed.app, parseStop.get_token(), feed.parseDeadline);
+        if (parseStop.stop_requested() || feed.parseDeadline.hasExpired())
             result.reset();
         return result;
     }
 
-    std::optional<SparkleUpdateCheckResult> resultOf(
-        const QByteArray& body, const QUrl& feed, const InstalledAppRecord& app, std::stop_token stop) const
+    std::optional<SparkleUpdateCheckResult> resultOf(const QByteArray& body, const QUrl& feed,
+        const InstalledAppRecord& app, std::stop_token stop, QDeadlineTimer deadline) const
     {
-        std::optional<SparkleAppcastItem> item
-            = SparkleAppcastParser::latestCompatibleItem(body, m_macOSVersion, m_includePrereleases, std::move(stop));
+        std::optional<SparkleAppcastItem> item = SparkleAppcastParser::latestCompatibleItem(
+            body, m_macOSVersion, m_includePrereleases, std::move(stop), deadline);
         if (!item)
             return std::nullopt;
         item->downloadURL = webLink(item->downloadURL, feed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sparkle/SparkleAppcastItem.h"
+#include "tests/core/sparkle/TextInEncoding.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -72,6 +73,18 @@ inline QByteArray tagWithAttributes(const QByteArray& name, int count, const QBy
     return tag + "/>";
 }
 
+// A start tag `<enclosure a0=... last/>` with `count` numbered attributes before `last`, whose
+// values hold "=" after quotes of the other kind, as another attribute would be written.
+inline QByteArray tagWithSignsInValues(int count, const QByteArray& last = {})
+{
+    QByteArray tag = "<enclosure";
+    for (int index = 0; index < count; ++index)
+        tag += " a" + QByteArray::number(index) + (index % 2 ? "=\"'b='c'\"" : "='\"d=\"e\" f=g'");
+    if (!last.isEmpty())
+        tag += " " + last;
+    return tag + "/>";
+}
+
 enum class ByteOrder { bigEndFirst, littleEndFirst };
 
 // `ascii` in UTF-16 in `order`, with its byte-order mark.
@@ -86,6 +99,15 @@ inline QByteArray inUtf16(const QByteArray& ascii, ByteOrder order)
             bytes.append(character).append('\0');
     }
     return bytes;
+}
+
+// `text` in `encoding` (an iconv name).
+inline QByteArray inEncoding(const char* encoding, const QByteArray& text)
+{
+    const std::optional<QByteArray> converted = textInEncoding(encoding, text);
+    if (!converted)
+        ADD_FAILURE() << "no conversion to " << encoding;
+    return converted.value_or(QByteArray());
 }
 
 inline QByteArray fixture(const QString& name)

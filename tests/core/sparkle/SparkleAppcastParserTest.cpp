@@ -1,4 +1,5 @@
 #include "core/sparkle/SparkleAppcastParser.h"
+#include "core/sparkle/SparkleTagScan.h"
 
 #include "tests/core/sparkle/AppcastTestValues.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -7,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -282,11 +286,40 @@ QByteArray inUtf16LittleEndian(const QString& text)
     return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
+QByteArray inUtf16BigEndian(const QString& text)
+{
+    return QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom).encode(text);
+}
+
+// A feed whose XML declaration, in ASCII, names `encoding`, and whose document follows in it:
+// an item, then an enclosure with 300 attributes that would make a second item.
+QByteArray declaredAndWrittenIn(const char* encoding)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?>"
+        + inEncoding(encoding,
+            "<rss><channel><item><sparkle:version>1</sparkle:version></item><item>"
+                + tagWithAttributes("enclosure", 300, "sparkle:version=\"2\"") + "</item></channel></rss>");
+}
+
+TEST(SparkleAppcastParserTest, ReadsNoFeedWhoseDeclaredEncodingItCannotCheck)
+{
+    for (const char* encoding : {"UTF-16LE", "UTF-16BE", "IBM037", "UTF-7", "SHIFT_JIS"}) {
+        SCOPED_TRACE(encoding);
+        EXPECT_TRUE(parseItems(declaredAndWrittenIn(encoding)).empty());
+    }
+    // The same feed in the encodings that are read ends at its crowded tag.
+    for (const char* encoding : {"UTF-8", "US-ASCII", "ISO-8859-1"}) {
+        SCOPED_TRACE(encoding);
+        EXPECT_EQ(parseItems(declaredAndWrittenIn(encoding)), std::vector{release(u"1"_s, u"1"_s)});
+    }
+}
+
 TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
 {
     const auto utf8 = [](const QString& text) { return text.toUtf8(); };
     const auto latin1 = [](const QString& text) { return text.toLatin1(); };
     const auto withMark = [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); };
+    const auto unmarked = [](const QString& text) { return inUtf16LittleEndian(text).mid(2); };
     const std::vector cafe{release(u"2"_s, u"2"_s, u"Café"_s)};
     const struct {
         const char* name;
@@ -301,7 +334,12 @@ TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
             cafeFeed(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"_s, withMark),
             {release(u"2"_s, u"2"_s, u"CafÃ©"_s)}},
         {"UTF-16 with its mark", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, inUtf16LittleEndian), cafe},
+        {"UTF-16 with its mark, big end first", cafeFeed({}, inUtf16BigEndian), cafe},
+        {"UTF-16 told by its declaration", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>"_s, unmarked),
+            cafe},
         {"UTF-8 declared as UTF-16", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, utf8), {}},
+        {"two encodings declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"latin1\"?>"_s, utf8),
+            {}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -327,69 +365,32 @@ TEST(SparkleAppcastParserTest, KeepsTheItemsCompletedBeforeADocumentBreaks)
     }
 }
 
-TEST(SparkleAppcastParserTest, ExpandsTheDocumentsOwnEntitiesInTextAndAttributes)
+TEST(SparkleAppcastParserTest, ResolvesPredefinedEntitiesAndCharacterReferences)
 {
-    const QByteArray feed = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n"
-                            "  <!ENTITY host \"downloads.example.com\">\n"
-                            "  <!ENTITY maker \"Lumen &amp; Co\">\n"
-                            "  <!ENTITY zip \"&maker; &#8211; archive\">\n"
-                            "]>\n<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel><item>"
-                            "<title>&maker; 2</title><enclosure url=\"https://&host;/a.zip?x=1&amp;y=2&#38;z=3\" "
-                            "sparkle:version=\"&#50;\" sparkle:shortVersionString=\"&zip;\"/>"
-                            "</item></channel></rss>";
-    const SparkleAppcastItem expected{.title = u"Lumen & Co 2"_s,
-        .shortVersionString = u"Lumen & Co \u2013 archive"_s,
+    const QByteArray feed = feedWithItems("<item><title>Lumen &amp; Co &#8211; 2 &lt;&#x3E;</title>"
+                                          "<enclosure url=\"https://downloads.example.com/a.zip?x=1&amp;y=2&#38;z=3\" "
+                                          "sparkle:version=\"&#50;\" sparkle:shortVersionString=\"&quot;2&apos;\"/>"
+                                          "</item>");
+    const SparkleAppcastItem expected{.title = u"Lumen & Co \u2013 2 <>"_s,
+        .shortVersionString = u"\"2'"_s,
         .buildVersion = u"2"_s,
         .downloadURL = u"https://downloads.example.com/a.zip?x=1&y=2&z=3"_s};
     EXPECT_EQ(parseItems(feed), std::vector{expected});
 }
 
-TEST(SparkleAppcastParserTest, NeverLoadsExternalEntitiesOrExpandsABomb)
+// A feed whose first item offers version 1 and whose second item is `item`, after `doctype`.
+QByteArray feedAfter(const QByteArray& doctype, const QByteArray& item)
 {
-    LoopbackHttpServer server;
-    const QByteArray remote = server.url(u"/entity"_s).toUtf8();
-    server.setResponse(u"/entity"_s, LoopbackHttpServer::Response::ok("<!ENTITY injected \"9.9\">"));
-    const QByteArray external = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss SYSTEM \"" + remote
-        + "\" [\n"
-          "  <!ENTITY local \"Local\">\n"
-          "  <!ENTITY ext SYSTEM \""
-        + remote
-        + "\">\n"
-          "  <!ENTITY % remote SYSTEM \""
-        + remote
-        + "\">\n"
-          "  %remote;\n"
-          "]>\n"
-          "<rss><channel><item><title>&local; &ext;</title>"
-          "<sparkle:version>1.0</sparkle:version></item></channel></rss>";
-    QByteArray bombs = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n  <!ENTITY l0 \"lol\">\n";
-    for (int level = 1; level < 10; ++level) {
-        const QByteArray previous = "&l" + QByteArray::number(level - 1) + ';';
-        bombs += "  <!ENTITY l" + QByteArray::number(level) + " \"" + previous.repeated(10) + "\">\n";
-    }
-    bombs += "]>\n<rss><channel><item><sparkle:version>1</sparkle:version></item>";
-    const QByteArray inText
-        = bombs + "<item><title>&l9;</title><sparkle:version>2</sparkle:version></item></channel></rss>";
-    const QByteArray inAttribute
-        = bombs + "<item><enclosure url=\"&l9;\" sparkle:version=\"2\"/></item></channel></rss>";
-
-    // The external entity stays unexpanded; the internal one is text.
-    EXPECT_EQ(parseItems(external), std::vector{release(u"1.0"_s, u"1.0"_s, u"Local"_s)});
-    EXPECT_TRUE(server.requests().empty());
-    EXPECT_EQ(server.maxOpenConnections(), 0);
-    // A billion copies of "lol" are refused as the document's error: the items before it remain.
-    for (const QByteArray& bomb : {inText, inAttribute})
-        EXPECT_EQ(parseItems(bomb), std::vector{release(u"1"_s, u"1"_s)});
-}
-
-// A feed whose first item offers version 1 and whose second item is `item`, with `declarations`
-// in its internal subset.
-QByteArray feedDeclaring(const QByteArray& declarations, const QByteArray& item)
-{
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n" + declarations
-        + "]>\n<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel>"
+    return "<?xml version=\"1.0\"?>\n" + doctype
+        + "\n<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel>"
           "<item><sparkle:version>1</sparkle:version></item>"
         + item + "</channel></rss>\n";
+}
+
+// A feed whose document type declares `declarations` in its internal subset.
+QByteArray feedDeclaring(const QByteArray& declarations, const QByteArray& item)
+{
+    return feedAfter("<!DOCTYPE rss [\n" + declarations + "]>", item);
 }
 
 // Entity `name` made of `count` references to entity `part`.
@@ -398,90 +399,187 @@ QByteArray entityOfReferences(const QByteArray& name, const QByteArray& part, in
     return "<!ENTITY " + name + " \"" + ("&" + part + ";").repeated(count) + "\">\n";
 }
 
-// An enclosure with more attributes than a tag may have, which would otherwise make an item.
-const QByteArray crowdedEnclosure = tagWithAttributes("enclosure", 3000, "sparkle:version=\"2\"");
+// An element with `count` attributes of its own, each given a default in the document type.
+QByteArray defaultsFor(const QByteArray& element, int count)
+{
+    QByteArray declarations = "<!ATTLIST " + element;
+    for (int index = 0; index < count; ++index)
+        declarations += " d" + QByteArray::number(index) + " CDATA \"x\"";
+    return declarations + ">\n";
+}
 
-TEST(SparkleAppcastParserTest, RefusesFeedsThatGrowBeyondTheirOwnSize)
+TEST(SparkleAppcastParserTest, HonoursNothingADocumentTypeDeclares)
 {
     const QByteArray kibibyte = "<!ENTITY k \"" + QByteArray(1024, 'x') + "\">\n";
-    const QByteArray twoLevels = kibibyte + entityOfReferences("h", "k", 100);
-    const std::vector<SparkleAppcastItem> itemBefore{release(u"1"_s, u"1"_s)};
+    const QByteArray versionTwo = "<item><sparkle:version>2</sparkle:version></item>";
+    const std::vector<SparkleAppcastItem> both{release(u"1"_s, u"1"_s), release(u"2"_s, u"2"_s)};
     const struct {
         const char* name;
         QByteArray feed;
-        std::vector<SparkleAppcastItem> kept; // the document's error is where it grows too large
+        std::vector<SparkleAppcastItem> expected;
     } rows[] = {
-        {"two levels of entities in a title (10 MB)",
-            feedDeclaring(twoLevels,
-                "<item><title>" + QByteArray("&h;").repeated(100)
-                    + "</title><sparkle:version>2</sparkle:version></item>"),
-            itemBefore},
-        {"many references to one entity in an attribute (2 MB)",
-            feedDeclaring(kibibyte,
-                "<item><enclosure url=\"" + QByteArray("&k;").repeated(2000) + "\" sparkle:version=\"2\"/></item>"),
-            itemBefore},
-        {"two levels of entities in an attribute (2 MB)",
-            feedDeclaring(kibibyte + entityOfReferences("t", "k", 10),
-                "<item><enclosure url=\"" + QByteArray("&t;").repeated(200) + "\" sparkle:version=\"2\"/></item>"),
-            itemBefore},
-        {"many references in an attribute's default (2 MB)",
-            feedDeclaring(kibibyte + "<!ATTLIST enclosure url CDATA \"" + QByteArray("&k;").repeated(2000) + "\">\n",
-                "<item><enclosure sparkle:version=\"2\"/></item>"),
+        {"an entity in text",
+            feedDeclaring("<!ENTITY v \"2\">\n", "<item><sparkle:version>&v;</sparkle:version></item>"), {}},
+        {"an entity in an attribute",
+            feedDeclaring("<!ENTITY v \"2\">\n",
+                "<item><enclosure url=\"https://x.example/a.zip\" sparkle:version=\"&v;\"/></item>"),
             {}},
-        {"an element with thousands of attributes", feedDeclaring({}, "<item>" + crowdedEnclosure + "</item>"),
-            itemBefore},
-        {"an element with thousands of attributes in UTF-16",
-            inUtf16(feedDeclaring({}, "<item>" + crowdedEnclosure + "</item>"), ByteOrder::littleEndFirst), itemBefore},
-        {"an entity holding an element with thousands of attributes",
-            feedDeclaring("<!ENTITY crowd '&#60;" + crowdedEnclosure.mid(1) + "'>\n", "<item>&crowd;</item>"), {}},
+        {"an attribute's default",
+            feedDeclaring("<!ATTLIST enclosure sparkle:version CDATA \"2\">\n",
+                "<item><enclosure url=\"https://x.example/a.zip\"/></item>"),
+            {}},
+        {"an empty internal subset", feedDeclaring({}, versionTwo), {}},
+        {"an internal subset right after the name", feedAfter("<!DOCTYPE rss[]>", versionTwo), {}},
+        {"an internal subset after an external one",
+            feedAfter("<!DOCTYPE rss SYSTEM \"rss.dtd\" [<!ENTITY v \"2\">]>", versionTwo), {}},
+        // 100 KB that would grow into a 2 MB download link.
+        {"many references to one entity in an attribute",
+            feedDeclaring(kibibyte,
+                "<item><enclosure url=\"" + QByteArray("&k;").repeated(33'000) + "\" sparkle:version=\"2\"/></item>"),
+            {}},
+        // 4 MB that would be read whole into a title of a million characters.
+        {"a million references in a title",
+            feedDeclaring("<!ENTITY c \"x\">\n",
+                "<item><title>" + QByteArray("&c;").repeated(1'000'000)
+                    + "</title><sparkle:version>2</sparkle:version></item>"),
+            {}},
+        {"nested entities",
+            feedDeclaring(kibibyte + entityOfReferences("h", "k", 100),
+                "<item><title>" + QByteArray("&h;").repeated(100) + "</title>" + versionTwo.mid(6)),
+            {}},
+        // 60 KB: libxml2 would copy 3,000 defaults into each of 4,000 tags.
+        {"thousands of defaults for thousands of elements",
+            feedDeclaring(
+                defaultsFor("e", 3000), "<item>" + QByteArray("<e/>").repeated(4000) + "</item>" + versionTwo),
+            {}},
+        {"only a name", feedAfter("<!DOCTYPE rss>", versionTwo), both},
+        {"only an external document type, never loaded",
+            feedAfter("<!DOCTYPE rss PUBLIC \"-//Example//DTD RSS//EN\" \"http://127.0.0.1:9/rss.dtd\">", versionTwo),
+            both},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(row.feed);
-        EXPECT_EQ(parse.items, row.kept);
-        EXPECT_LE(parse.expandedBytes, SparkleAppcastParser::expansionBudget(row.feed.size()));
+        EXPECT_EQ(parseItems(row.feed), row.expected);
     }
 }
 
-TEST(SparkleAppcastParserTest, CountsEveryCopyOfADeclaredDefaultAgainstTheBudget)
+TEST(SparkleAppcastParserTest, NeverLoadsExternalEntities)
 {
-    // Every enclosure gets its own copy of the default: 1,000 copies of 1 KiB from 51 KB.
-    const QByteArray feed = feedDeclaring("<!ATTLIST enclosure url CDATA \"" + QByteArray(1024, 'x') + "\">\n",
-        QByteArray("<item><enclosure sparkle:version=\"2\"/></item>").repeated(1000));
-    const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(feed);
-    qint64 copied = 0;
-    for (const SparkleAppcastItem& item : parse.items)
-        copied += item.downloadURL.value_or(QString()).size();
-    EXPECT_LT(parse.items.size(), 1001u);
-    EXPECT_LE(copied, SparkleAppcastParser::expansionBudget(feed.size()));
+    LoopbackHttpServer server;
+    const QByteArray remote = server.url(u"/entity"_s).toUtf8();
+    server.setResponse(u"/entity"_s, LoopbackHttpServer::Response::ok("<!ENTITY injected \"9.9\">"));
+    const QByteArray external = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss SYSTEM \"" + remote
+        + "\" [\n"
+          "  <!ENTITY ext SYSTEM \""
+        + remote
+        + "\">\n"
+          "  <!ENTITY % remote SYSTEM \""
+        + remote
+        + "\">\n"
+          "  %remote;\n"
+          "]>\n"
+          "<rss><channel><item><title>&ext;</title>"
+          "<sparkle:version>1.0</sparkle:version></item></channel></rss>";
+    const QByteArray undeclared = feedAfter("<!DOCTYPE rss SYSTEM \"" + remote + "\">",
+        "<item><title>&injected;</title><sparkle:version>2</sparkle:version></item>");
+
+    EXPECT_TRUE(parseItems(external).empty());
+    EXPECT_EQ(parseItems(undeclared), (std::vector{release(u"1"_s, u"1"_s), release(u"2"_s, u"2"_s)}));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(server.maxOpenConnections(), 0);
 }
 
-TEST(SparkleAppcastParserTest, ExpandsEntitiesWithinTheBudgetOfALargeFeed)
+// An enclosure with more attributes than a tag may have, which would otherwise make an item.
+const QByteArray crowdedEnclosure = tagWithAttributes("enclosure", 3000, "sparkle:version=\"2\"");
+
+TEST(SparkleAppcastParserTest, EndsTheDocumentAtATagWithMoreAttributesThanAnyFeedNeeds)
+{
+    const std::vector<SparkleAppcastItem> first{release(u"1"_s, u"1"_s)};
+    const std::vector<SparkleAppcastItem> both{release(u"1"_s, u"1"_s), release(u"2"_s, u"2"_s)};
+    const int limit = SparkleTagScan::maxAttributesPerElement;
+    const QByteArray version = "sparkle:version=\"2\"";
+    const auto withItem = [](const QByteArray& enclosure) {
+        return feedWithItems("<item><sparkle:version>1</sparkle:version></item><item>" + enclosure + "</item>");
+    };
+    const struct {
+        const char* name;
+        QByteArray feed;
+        std::vector<SparkleAppcastItem> expected;
+    } rows[] = {
+        {"thousands of attributes", withItem(crowdedEnclosure), first},
+        {"thousands of attributes in UTF-16", inUtf16(withItem(crowdedEnclosure), ByteOrder::littleEndFirst), first},
+        {"at the limit with signs in the values", withItem(tagWithSignsInValues(limit - 1, version)), both},
+        {"past the limit with signs in the values", withItem(tagWithSignsInValues(limit, version)), first},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseItems(row.feed), row.expected);
+    }
+}
+
+// An item offering version 2 inside `depth` elements that each declare `perElement` namespaces.
+QByteArray itemInsideNamespaces(int depth, int perElement)
+{
+    QByteArray open;
+    for (int level = 0; level < depth; ++level) {
+        open += "<x";
+        for (int index = 0; index < perElement; ++index)
+            open += " xmlns:p" + QByteArray::number(level) + "_" + QByteArray::number(index) + "=\"u\"";
+        open += ">";
+    }
+    return "<item>" + open + QByteArray("</x>").repeated(depth) + "<sparkle:version>2</sparkle:version></item>";
+}
+
+TEST(SparkleAppcastParserTest, EndsTheDocumentAtMoreNamespacesInScopeThanAnyFeedNeeds)
+{
+    const std::vector<SparkleAppcastItem> first{release(u"1"_s, u"1"_s)};
+    const std::vector<SparkleAppcastItem> both{release(u"1"_s, u"1"_s), release(u"2"_s, u"2"_s)};
+    const struct {
+        const char* name;
+        QByteArray item;
+        std::vector<SparkleAppcastItem> expected;
+    } rows[] = {
+        // The feed's own element declares the "sparkle" prefix: one namespace in scope already.
+        {"at the limit", itemInsideNamespaces(9, 7), both},
+        {"one past the limit", itemInsideNamespaces(8, 8), first},
+        {"thousands of them", itemInsideNamespaces(200, 200), first},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            parseItems(feedWithItems("<item><sparkle:version>1</sparkle:version></item>" + row.item)), row.expected);
+    }
+}
+
+TEST(SparkleAppcastParserTest, ReadsALargeFeedDenseWithReferencesWhole)
 {
     QByteArray items;
     for (int index = 1; index <= 2000; ++index) {
         const QByteArray version = QByteArray::number(index);
-        items += "<item><title>&app; " + version + "</title><enclosure url=\"https://&host;/" + version
-            + ".zip\" sparkle:version=\"" + version + "\"/></item>";
+        items += "<item><title>&#76;&#117;&#109;&#101;&#110; &amp; &#67;&#111; " + version
+            + "</title><enclosure url=\"https://x.example/" + version + ".zip?a=1&amp;b=2\" sparkle:version=\""
+            + version + "\"/></item>";
     }
-    const QByteArray feed = feedDeclaring("<!ENTITY app \"Lumen\">\n<!ENTITY host \"downloads.example.com\">\n", items);
-    const std::vector<SparkleAppcastItem> parsed = parseItems(feed);
-    ASSERT_EQ(parsed.size(), 2001u);
-    EXPECT_EQ(parsed.back().title, u"Lumen 2000"_s);
-    EXPECT_EQ(parsed.back().downloadURL, u"https://downloads.example.com/2000.zip"_s);
+    const std::vector<SparkleAppcastItem> parsed = parseItems(feedWithItems(items));
+    ASSERT_EQ(parsed.size(), 2000u);
+    EXPECT_EQ(parsed.back().title, u"Lumen & Co 2000"_s);
+    EXPECT_EQ(parsed.back().downloadURL, u"https://x.example/2000.zip?a=1&b=2"_s);
 }
 
 TEST(SparkleAppcastParserTest, AStoppedParseGivesNothing)
 {
     std::stop_source stop;
     stop.request_stop();
-    const SparkleAppcastParser::FeedParse parse
-        = SparkleAppcastParser::parseFeed(fixture(u"lumen-appcast.xml"_s), stop.get_token());
-    EXPECT_TRUE(parse.stopped);
-    EXPECT_TRUE(parse.items.empty());
-    EXPECT_EQ(
-        SparkleAppcastParser::latestCompatibleItem(fixture(u"lumen-appcast.xml"_s), kSonoma, true, stop.get_token()),
-        std::nullopt);
+    const QDeadlineTimer passed(0);
+    const QByteArray feed = fixture(u"lumen-appcast.xml"_s);
+    ASSERT_FALSE(parseItems(feed).empty());
+    for (const auto& [token, deadline] :
+        {std::pair{stop.get_token(), QDeadlineTimer(QDeadlineTimer::Forever)}, std::pair{std::stop_token(), passed}}) {
+        const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(feed, token, deadline);
+        EXPECT_TRUE(parse.stopped);
+        EXPECT_TRUE(parse.items.empty());
+        EXPECT_EQ(SparkleAppcastParser::latestCompatibleItem(feed, kSonoma, true, token, deadline), std::nullopt);
+    }
 }
 
 TEST(SparkleAppcastParserTest, KeepsTheParsersMessagesOffStandardError)

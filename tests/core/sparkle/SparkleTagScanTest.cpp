@@ -8,16 +8,12 @@
 
 namespace {
 
+using AppcastTestValues::tagWithSignsInValues;
 using SparkleTagScan::maxAttributesPerElement;
 
 QByteArray tagWithAttributes(int count)
 {
     return AppcastTestValues::tagWithAttributes("enclosure", count);
-}
-
-QByteArray inUtf16(const QByteArray& ascii)
-{
-    return AppcastTestValues::inUtf16(ascii, AppcastTestValues::ByteOrder::bigEndFirst);
 }
 
 TEST(SparkleTagScanTest, FindsTheFirstStartTagWithMoreAttributesThanTheLimit)
@@ -42,8 +38,10 @@ TEST(SparkleTagScanTest, FindsTheFirstStartTagWithMoreAttributesThanTheLimit)
         {"signs in quotes", "<rss><item a=\"" + equalSigns + "\"/></rss>", -1},
         {"a tag at the limit before long text", "<rss>" + atLimit + text + "</rss>", -1},
         {"at the very end", text + crowded.chopped(2), text.size()},
-        {"in UTF-16", inUtf16("<rss>" + text + crowded), 2 + 2 * (5 + text.size())},
-        {"at the limit in UTF-16", inUtf16("<rss>" + atLimit), -1},
+        {"at the limit with signs in the values", "<rss>" + tagWithSignsInValues(maxAttributesPerElement), -1},
+        {"past the limit with signs in the values", "<rss>" + tagWithSignsInValues(maxAttributesPerElement + 1), 5},
+        {"at the limit with signs in the values after long text",
+            "<rss>" + text + tagWithSignsInValues(maxAttributesPerElement) + text, -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -59,7 +57,6 @@ TEST(SparkleTagScanTest, FindsACrowdedTagWhereverItStartsInLongText)
         SCOPED_TRACE(offset);
         const QByteArray lead = "<rss>" + QByteArray(offset, 'x');
         EXPECT_EQ(SparkleTagScan::firstCrowdedStartTag(lead + crowded + "</rss>"), lead.size());
-        EXPECT_EQ(SparkleTagScan::firstCrowdedStartTagInUtf8(lead + crowded), lead.size());
     }
 }
 

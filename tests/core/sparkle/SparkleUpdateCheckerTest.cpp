@@ -222,6 +222,34 @@ TEST(SparkleUpdateCheckerTest, EachFailureLeavesOutOnlyItsOwnApp)
         sortedKeys(check(apps)), QStringList({u"created"_s, u"moved"_s, u"moved-twice"_s, u"ok"_s, u"partial"_s}));
 }
 
+TEST(SparkleUpdateCheckerTest, FeedsThatDeclareTheirOwnMarkupOfferNothingAndHoldNoOtherFeed)
+{
+    const QByteArray offered = "<item><enclosure url=\"https://x.example/a.zip\" sparkle:version=\"9.9\"/></item>";
+    const QByteArray crowded = "<item>"
+        + tagWithAttributes("enclosure", 300, "url=\"https://x.example/a.zip\" sparkle:version=\"9.9\"") + "</item>";
+    QByteArray defaults = "<!ATTLIST e";
+    for (int index = 0; index < 3000; ++index)
+        defaults += " d" + QByteArray::number(index) + " CDATA \"x\"";
+    const QByteArray prologue = "<?xml version=\"1.0\"?><!DOCTYPE rss [" + defaults + ">]>";
+    const QByteArray body = "<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel><item>"
+        + QByteArray("<e/>").repeated(4000) + "</item>" + offered + "</channel></rss>";
+    const auto declaredIn = [&](const char* encoding) {
+        return "<?xml version=\"1.0\" encoding=\"" + QByteArray(encoding) + "\"?>"
+            + inEncoding(encoding, feedWithItems(crowded).mid(feedWithItems({}).indexOf('\n') + 1));
+    };
+    LoopbackHttpServer server;
+    server.setResponse(u"/ordinary"_s, Response::ok(feedOffering("2.0")));
+    server.setResponse(u"/defaults"_s, Response::ok(prologue + body));
+    server.setResponse(u"/utf-16le"_s, Response::ok(declaredIn("UTF-16LE")));
+    server.setResponse(u"/ibm037"_s, Response::ok(declaredIn("IBM037")));
+    server.setResponse(u"/utf-7"_s, Response::ok(declaredIn("UTF-7")));
+    server.setResponse(u"/crowded"_s, Response::ok(feedWithItems(crowded)));
+
+    EXPECT_EQ(sortedKeys(check(appsFor(
+                  server, {u"/defaults"_s, u"/utf-16le"_s, u"/ibm037"_s, u"/utf-7"_s, u"/crowded"_s, u"/ordinary"_s}))),
+        QStringList({u"ordinary"_s}));
+}
+
 TEST(SparkleUpdateCheckerTest, FollowsRedirectsOnlyToWebAddresses)
 {
     LoopbackHttpServer server;

@@ -1,0 +1,117 @@
+#include "core/sparkle/SparkleFeedEncoding.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <string_view>
+
+namespace SparkleFeedEncoding {
+namespace {
+
+enum class Declared { utf8, latin1, other };
+
+bool isAsciiSpace(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+bool namedAs(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    const auto sameLetters = [&](std::string_view wanted) {
+        return std::ranges::equal(name, wanted, [](char byte, char lower) {
+            return (byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte) == lower;
+        });
+    };
+    return std::ranges::any_of(names, sameLetters);
+}
+
+Declared classify(std::string_view name)
+{
+    if (namedAs(name, {"utf-8", "utf8", "us-ascii", "ascii"}))
+        return Declared::utf8;
+    if (namedAs(name, {"iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1"}))
+        return Declared::latin1;
+    return Declared::other;
+}
+
+// The encoding an 8-bit document declares; UTF-8 when it declares none. The XML declaration ends
+// before the first ">", and names its encoding after some "encoding" there: each one must name
+// the same encoding, or the declaration names none this reads.
+Declared declaredIn(std::string_view document)
+{
+    const std::string_view declaration = document.substr(0, document.find('>'));
+    constexpr std::string_view keyword = "encoding";
+    Declared declared = Declared::utf8;
+    bool first = true;
+    for (size_t at = declaration.find(keyword); at != std::string_view::npos; at = declaration.find(keyword, at + 1)) {
+        std::string_view rest = declaration.substr(at + keyword.size());
+        const auto skipBlanks = [&] {
+            while (!rest.empty() && isAsciiSpace(rest.front()))
+                rest.remove_prefix(1);
+        };
+        skipBlanks();
+        if (!rest.starts_with('='))
+            return Declared::other;
+        rest.remove_prefix(1);
+        skipBlanks();
+        if (rest.empty() || (rest.front() != '"' && rest.front() != '\''))
+            return Declared::other;
+        const char quote = rest.front();
+        rest.remove_prefix(1);
+        const size_t end = rest.find(quote);
+        if (end == std::string_view::npos)
+            return Declared::other;
+        const Declared named = classify(rest.substr(0, end));
+        if (named == Declared::other || (!first && named != declared))
+            return Declared::other;
+        declared = named;
+        first = false;
+    }
+    return declared;
+}
+
+std::optional<QByteArray> fromUtf16(QByteArrayView bytes, QStringDecoder::Encoding encoding)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+std::optional<QByteArray> fromEightBit(const QByteArray& feed, qsizetype markSize)
+{
+    const std::string_view document(feed.constData() + markSize, size_t(feed.size() - markSize));
+    switch (declaredIn(document)) {
+    case Declared::utf8:
+        return feed; // libxml2 passes over a UTF-8 mark itself
+    case Declared::latin1:
+        return QString::fromLatin1(document.data(), qsizetype(document.size())).toUtf8();
+    case Declared::other:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QByteArray> inUtf8(const QByteArray& feed)
+{
+    const QByteArrayView bytes(feed);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return fromEightBit(feed, 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return fromUtf16(bytes.sliced(2), QStringDecoder::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return fromUtf16(bytes.sliced(2), QStringDecoder::Utf16BE);
+    if (bytes.startsWith(QByteArrayView("<\0?\0", 4)))
+        return fromUtf16(bytes, QStringDecoder::Utf16LE);
+    if (bytes.startsWith(QByteArrayView("\0<\0?", 4)))
+        return fromUtf16(bytes, QStringDecoder::Utf16BE);
+    return fromEightBit(feed, 0);
+}
+
+} // namespace SparkleFeedEncoding
