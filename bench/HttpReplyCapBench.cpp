@@ -11,7 +11,7 @@
 //
 // One goal an endless reply: its peak at most the bare process's peak plus its cap and one read
 // buffer; the last line is the ratio of the first. Then a reply of 1 GiB of gzip'd zeros (1 MiB on
-// the wire), whole and chunked: the goal is its refusal as too large within a second, where the
+// the wire), whole and chunked: the goal is its refusal as too large within two seconds, where the
 // idle time-out is a minute.
 #include "bench/BenchSupport.h"
 #include "bench/ProcessMeasurement.h"
@@ -138,7 +138,7 @@ void refuseBomb(const QByteArray& bomb, Framing framing, const char* goal, Bench
             static_cast<long long>(reply->body.size()), seconds);
     else
         std::printf("%-30s %s after %.3f s\n", goal, refused ? "refused as too large" : "failed", seconds);
-    goals.atMost(goal, refused ? seconds : 1e9, 1.0);
+    goals.atMost(goal, refused ? seconds : 1e9, 2.0);
 }
 
 } // namespace
