@@ -10,11 +10,14 @@
 //                                          that the peak holds only the client), capped at LIMIT
 //
 // One goal an endless reply: its peak at most the bare process's peak plus its cap and one read
-// buffer; the last line is the ratio of the first.
+// buffer; the last line is the ratio of the first. Then a reply of 1 GiB of gzip'd zeros (1 MiB on
+// the wire), whole and chunked: the goal is its refusal as too large within two seconds, where the
+// idle time-out is a minute.
 #include "bench/BenchSupport.h"
 #include "bench/ProcessMeasurement.h"
 #include "kit/platform/TruneCappedReplyReader.h"
 #include "kit/platform/TruneHttpExchange.h"
+#include "tests/support/GzipStream.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QCoreApplication>
@@ -113,6 +116,31 @@ int runWithServer(int argc, char** argv)
     return 0;
 }
 
+// Times one exchange whose reply is `bomb`, gzip'd, in this framing; prints how it ended.
+void refuseBomb(const QByteArray& bomb, Framing framing, const char* goal, BenchGoals& goals)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response response = LoopbackHttpServer::Response::ok(bomb);
+    response.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    response.framing = framing;
+    server.setResponse(u"/bomb"_s, response);
+    const TruneHttpRequest request{.url = QUrl(server.url(u"/bomb"_s)),
+        .headers = {{"Content-Type", "text/plain"}},
+        .body = "payload",
+        .maxReplyBytes = MiB};
+    QElapsedTimer timer;
+    timer.start();
+    const auto reply = TruneHttpExchange::post(request);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const bool refused = !reply && reply.error().errorCase == TruneHttpExchangeError::Case::replyTooLarge;
+    if (reply)
+        std::printf("%-30s answered %d with %lld bytes after %.3f s\n", goal, reply->status,
+            static_cast<long long>(reply->body.size()), seconds);
+    else
+        std::printf("%-30s %s after %.3f s\n", goal, refused ? "refused as too large" : "failed", seconds);
+    goals.atMost(goal, refused ? seconds : 1e9, 2.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,5 +177,9 @@ int main(int argc, char** argv)
             measured->peakMebibytes, measured->milliseconds, bound);
         goals.atMost(c.goal, measured->peakMebibytes / bound, 1.0);
     }
+    QCoreApplication application(argc, argv);
+    const QByteArray bomb = gzipOfZeros(qint64(1) << 30);
+    refuseBomb(bomb, Framing::contentLength, "gzip_bomb_1GiB_seconds", goals);
+    refuseBomb(bomb, Framing::chunked, "gzip_bomb_1GiB_chunked_seconds", goals);
     return goals.finish();
 }

@@ -538,6 +538,7 @@ void UpdateStudioViewModel::startFeedCheck(
 {
     const quint64 generation = d->scanGeneration;
     d->feedCheck = std::stop_source();
+    d->sparkleChecker.releaseNotesLanguage = m_state.language;
     StudioThreadPools::refresh().start(
         [self = QPointer(this), generation, checker = d->sparkleChecker, apps = std::move(apps),
             includePrereleases = std::move(includePrereleases), stop = d->feedCheck.get_token()] {

@@ -11,6 +11,9 @@ struct SparkleAppcastItem {
     QString title;
     QString shortVersionString; // the marketing version; the build version when the feed gives none
     QString buildVersion;       // "" when the feed gives none
+    // The feed gave no short version: shortVersionString is the build, which means nothing
+    // beside a marketing version, so it is only ever compared with builds where there is one.
+    bool shortVersionFromBuild = false;
     std::optional<QString> downloadURL;
     std::optional<QString> releaseNotesURL;
     std::optional<QString> minimumSystemVersion;

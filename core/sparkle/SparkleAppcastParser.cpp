@@ -360,6 +360,8 @@ public:
         m_childElement = element;
         if (element == ElementName::enclosure)
             readEnclosure(attributes);
+        else if (element == ElementName::releaseNotes)
+            m_openNotesLanguage = notesLanguageOf(attributes);
     }
 
     // Only the text of a known element directly inside the item is kept: the start and the end
@@ -386,6 +388,9 @@ public:
 
     std::vector<SparkleAppcastItem> takeItems() { return std::move(m_items); }
 
+    // The interface language: of an item's release-notes links, the one in it wins.
+    void setNotesLanguage(std::optional<TruneLanguage> language) { m_notesLanguage = language; }
+
 private:
     bool isDirectChildOfItem() const { return m_inItem && m_depth == m_itemDepth + 1; }
 
@@ -400,8 +405,36 @@ private:
         m_itemDepth = m_depth;
         m_childElement = ElementName::other;
         for (std::u16string* text : {&m_title, &m_shortVersion, &m_buildVersion, &m_downloadURL, &m_releaseNotesURL,
-                 &m_linkFallbackURL, &m_minimumSystemVersion, &m_operatingSystem, &m_pubDate, &m_channel})
+                 &m_notesInInterfaceLanguage, &m_notesInEnglish, &m_notesInOtherLanguage, &m_linkFallbackURL,
+                 &m_minimumSystemVersion, &m_operatingSystem, &m_pubDate, &m_channel})
             text->clear();
+    }
+
+    // Feeds give one release-notes link per language, each marked with its xml:lang.
+    enum class NotesLanguage { unstated, interface, english, other };
+
+    NotesLanguage notesLanguageOf(const XmlAttributes& attributes)
+    {
+        static constexpr std::array<std::string_view, 1> names{"xml:lang"};
+        if (!attributes.storeNonBlank(attributes.find(names, m_notesAttributes)[0], m_notesLanguageTag))
+            return NotesLanguage::unstated;
+        const QStringView tag(m_notesLanguageTag.data(), qsizetype(m_notesLanguageTag.size()));
+        const std::optional<TruneLanguage> language = TruneLanguage::match(tag);
+        if (language && language == m_notesLanguage)
+            return NotesLanguage::interface;
+        return language == TruneLanguage::en ? NotesLanguage::english : NotesLanguage::other;
+    }
+
+    // The link in the interface language, else one in no stated language, else the English one,
+    // else the first in the item; else the item's link.
+    const std::u16string& releaseNotes() const
+    {
+        for (const std::u16string* link :
+            {&m_notesInInterfaceLanguage, &m_releaseNotesURL, &m_notesInEnglish, &m_notesInOtherLanguage}) {
+            if (!link->empty())
+                return *link;
+        }
+        return m_linkFallbackURL;
     }
 
     // Attribute names are matched exactly as written. Where two names are given, the second is
@@ -437,7 +470,7 @@ private:
         case ElementName::buildVersion:
             return &m_buildVersion;
         case ElementName::releaseNotes:
-            return &m_releaseNotesURL;
+            return notesFieldOf(m_openNotesLanguage);
         case ElementName::minimumSystem:
             return &m_minimumSystemVersion;
         case ElementName::link:
@@ -454,13 +487,29 @@ private:
         return nullptr;
     }
 
+    std::u16string* notesFieldOf(NotesLanguage language)
+    {
+        switch (language) {
+        case NotesLanguage::unstated:
+            break;
+        case NotesLanguage::interface:
+            return &m_notesInInterfaceLanguage;
+        case NotesLanguage::english:
+            return &m_notesInEnglish;
+        case NotesLanguage::other:
+            // The first in the item stands for them all.
+            return m_notesInOtherLanguage.empty() ? &m_notesInOtherLanguage : nullptr;
+        }
+        return &m_releaseNotesURL;
+    }
+
     void finishItem()
     {
         m_inItem = false;
         if (m_shortVersion.empty() && m_buildVersion.empty())
             return;
         const std::u16string& shortVersion = m_shortVersion.empty() ? m_buildVersion : m_shortVersion;
-        const std::u16string& releaseNotes = m_releaseNotesURL.empty() ? m_linkFallbackURL : m_releaseNotesURL;
+        const std::u16string& releaseNotes = this->releaseNotes();
         // Without a short version of its own the item shows its build, the same string.
         const bool shortIsBuild = &shortVersion == &m_buildVersion;
         static const std::u16string none;
@@ -473,6 +522,7 @@ private:
             .title = std::move(title),
             .shortVersionString = std::move(shortVersionString),
             .buildVersion = std::move(buildVersion),
+            .shortVersionFromBuild = shortIsBuild,
             .downloadURL = block.addIfAny(m_downloadURL),
             .releaseNotesURL = block.addIfAny(releaseNotes),
             .minimumSystemVersion = block.addIfAny(m_minimumSystemVersion),
@@ -484,6 +534,10 @@ private:
 
     NameMeanings<ElementName> m_elements;
     NameMeanings<int> m_enclosureAttributes; // positions in readEnclosure's names
+    NameMeanings<int> m_notesAttributes;     // positions in notesLanguageOf's names
+    std::optional<TruneLanguage> m_notesLanguage;
+    NotesLanguage m_openNotesLanguage = NotesLanguage::unstated; // of the open release-notes link
+    std::u16string m_notesLanguageTag;
     std::vector<SparkleAppcastItem> m_items;
     bool m_inItem = false;
     int m_depth = 0;                                 // of the element being read; the document element is at 1
@@ -495,7 +549,10 @@ private:
     std::u16string m_shortVersion;
     std::u16string m_buildVersion;
     std::u16string m_downloadURL;
-    std::u16string m_releaseNotesURL;
+    std::u16string m_releaseNotesURL; // in no stated language
+    std::u16string m_notesInInterfaceLanguage;
+    std::u16string m_notesInEnglish;
+    std::u16string m_notesInOtherLanguage; // the first such
     std::u16string m_linkFallbackURL;
     std::u16string m_minimumSystemVersion;
     std::u16string m_operatingSystem;
@@ -746,10 +803,16 @@ bool isCompatible(const SparkleAppcastItem& item, QStringView currentMacOSVersio
 }
 
 // Whether `candidate` orders after `best`: by effective version, then by build when both have one.
+// A version taken from a build meets the other item's build, not its marketing version: beta build
+// 25 is older than release 1.5.2 (build 53).
 bool orderedAfter(const SparkleAppcastItem& candidate, const SparkleAppcastItem& best)
 {
+    const bool bothBuilt = !best.buildVersion.isEmpty() && !candidate.buildVersion.isEmpty();
+    if (bothBuilt && (best.shortVersionFromBuild || candidate.shortVersionFromBuild))
+        return VersionComparator::compare(best.buildVersion, candidate.buildVersion)
+            == ComparisonResult::orderedAscending;
     ComparisonResult order = VersionComparator::compare(best.effectiveVersion(), candidate.effectiveVersion());
-    if (order == ComparisonResult::orderedSame && !best.buildVersion.isEmpty() && !candidate.buildVersion.isEmpty())
+    if (order == ComparisonResult::orderedSame && bothBuilt)
         order = VersionComparator::compare(best.buildVersion, candidate.buildVersion);
     return order == ComparisonResult::orderedAscending;
 }
@@ -761,13 +824,13 @@ QString currentMacOSVersionString()
     return TrunePlatform::operatingSystemVersion();
 }
 
-FeedParse parseFeed(const QByteArray& data, std::stop_token stop, QDeadlineTimer deadline)
+FeedParse parseFeed(const QByteArray& data, FeedParseOptions options)
 {
     if (data.isEmpty() || data.size() > maxFeedBytes)
         return {};
     FeedParse stopped;
     stopped.stopped = true;
-    if (stop.stop_requested())
+    if (options.stop.stop_requested())
         return stopped;
     const std::optional<QByteArray> text = readableText(data);
     if (!text || text->isEmpty())
@@ -779,7 +842,8 @@ FeedParse parseFeed(const QByteArray& data, std::stop_token stop, QDeadlineTimer
     xmlParserCtxt* context = newParserContext(*text);
     if (!context)
         return {};
-    ParseState state(std::move(stop), deadline);
+    ParseState state(std::move(options.stop), options.deadline);
+    state.delegate.setNotesLanguage(options.notesLanguage);
     useFeedHandler(*context->sax);
     context->_private = &state;
     xmlCtxtUseOptions(context, parseOptions);
@@ -813,15 +877,17 @@ std::optional<SparkleAppcastItem> selectHighestCompatible(
     return *best;
 }
 
-std::optional<SparkleAppcastItem> latestCompatibleItem(const QByteArray& data, QStringView currentMacOSVersion,
-    bool includePrereleases, std::stop_token stop, QDeadlineTimer deadline)
+std::optional<SparkleAppcastItem> latestCompatibleItem(
+    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases, FeedParseOptions options)
 {
-    return selectHighestCompatible(
-        parseFeed(data, std::move(stop), deadline).items, currentMacOSVersion, includePrereleases);
+    return selectHighestCompatible(parseFeed(data, std::move(options)).items, currentMacOSVersion, includePrereleases);
 }
 
 bool isItemNewer(const SparkleAppcastItem& item, QStringView installedShortVersion, QStringView installedBuildVersion)
 {
+    // An item known only by its build meets the installed build, when the app has one.
+    if (item.shortVersionFromBuild && !installedBuildVersion.trimmed().isEmpty())
+        return VersionComparator::isNewer(item.buildVersion, installedBuildVersion);
     const QStringView itemShort = QStringView(item.shortVersionString).trimmed();
     const QStringView installedShort = installedShortVersion.trimmed();
     if (!itemShort.isEmpty() && !installedShort.isEmpty()) {

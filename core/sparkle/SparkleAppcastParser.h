@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sparkle/SparkleAppcastItem.h"
+#include "kit/localization/TruneLanguage.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -31,7 +32,9 @@ QString currentMacOSVersionString();
 // "item" describe it; those of nested elements (delta updates, informational updates ...) are
 // skipped. An item without any version is dropped. Empty or oversized data gives no items, a
 // malformed document the items completed before the error. No entity is ever loaded or expanded
-// but the predefined ones and character references.
+// but the predefined ones and character references. Of an item's release-notes links (one per
+// xml:lang, in many feeds), the one in no stated language wins, else the English one, else the
+// first; the item's link stands in for none.
 std::vector<SparkleAppcastItem> parseItems(const QByteArray& data);
 
 struct FeedParse {
@@ -39,25 +42,33 @@ struct FeedParse {
     bool stopped = false;                  // `stop` was requested or `deadline` passed before it ended
 };
 
-// parseItems that ends promptly, with no items, once `stop` is requested (from any thread) or
-// once `deadline` has passed.
-FeedParse parseFeed(
-    const QByteArray& data, std::stop_token stop = {}, QDeadlineTimer deadline = QDeadlineTimer::Forever);
+struct FeedParseOptions {
+    std::stop_token stop = {};                                 // ends the parse, from any thread
+    QDeadlineTimer deadline = QDeadlineTimer::Forever;         // ends the parse once it has passed
+    std::optional<TruneLanguage> notesLanguage = std::nullopt; // the interface language
+};
+
+// parseItems that ends promptly, with no items, once `options.stop` is requested or
+// `options.deadline` has passed. A release-notes link in `options.notesLanguage` wins over every
+// other.
+FeedParse parseFeed(const QByteArray& data, FeedParseOptions options = {});
 
 // The newest of the items that may be installed on `currentMacOSVersion`: right operating system,
 // a minimum system version not above the running one and, unless `includePrereleases`, neither a
 // prerelease version nor a release on a named channel. Versions are compared by
-// VersionComparator, builds break ties; of equal items the earliest in the feed wins.
+// VersionComparator, builds break ties; of equal items the earliest in the feed wins. A version an
+// item took from its build is compared with the other item's build, when that has one.
 std::optional<SparkleAppcastItem> selectHighestCompatible(
     const std::vector<SparkleAppcastItem>& items, QStringView currentMacOSVersion, bool includePrereleases);
 
-// selectHighestCompatible over parseFeed(data, stop, deadline): nullopt once stopped.
-std::optional<SparkleAppcastItem> latestCompatibleItem(const QByteArray& data, QStringView currentMacOSVersion,
-    bool includePrereleases, std::stop_token stop = {}, QDeadlineTimer deadline = QDeadlineTimer::Forever);
+// selectHighestCompatible over parseFeed(data, options): nullopt once stopped.
+std::optional<SparkleAppcastItem> latestCompatibleItem(
+    const QByteArray& data, QStringView currentMacOSVersion, bool includePrereleases, FeedParseOptions options = {});
 
 // Whether the item is newer than the installed application with these versions: the short
 // versions decide, the builds break a tie; without two short versions the item's effective
-// version is compared with whichever installed version is there.
+// version is compared with whichever installed version is there. A version the item took from
+// its build is compared with the installed build, when there is one.
 bool isItemNewer(const SparkleAppcastItem& item, QStringView installedShortVersion, QStringView installedBuildVersion);
 
 } // namespace SparkleAppcastParser

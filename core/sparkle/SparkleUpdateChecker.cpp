@@ -84,6 +84,17 @@ std::optional<QString> webLink(const std::optional<QString>& link, const QUrl& f
     return resolved.toString(QUrl::FullyEncoded);
 }
 
+// Whether `link` (absolute) is the feed's own address: many feed generators give an item the
+// feed's address as its link, and that opens the feed's XML, not notes. Addresses that differ only
+// in the case of the scheme or host, a "." or ".." segment, a trailing slash or a fragment are one.
+bool isAddressOf(const QString& link, const QUrl& feed)
+{
+    const auto normalised = [](const QUrl& url) {
+        return url.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash | QUrl::RemoveFragment);
+    };
+    return normalised(QUrl(link)) == normalised(feed);
+}
+
 QNetworkRequest feedRequestWithTimeout(const QUrl& feed, int requestTimeoutMs)
 {
     QNetworkRequest request(feed);
@@ -93,9 +104,8 @@ QNetworkRequest feedRequestWithTimeout(const QUrl& feed, int requestTimeoutMs)
     // Each hop of a redirect is a fetch of its own: Qt's in-reply following can, under load,
     // hand a hop the previous response's state and leave it waiting until the time-out.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Compressed feeds are decoded as they arrive and the limit counts decoded bytes; past it
-    // the decoder also stops a body that inflates out of all proportion.
-    request.setDecompressedSafetyCheckThreshold(SparkleAppcastParser::maxFeedBytes);
+    // Compressed feeds are decoded as they arrive and the limit counts decoded bytes.
+    TruneCappedReplyReader::prepare(request);
     return request;
 }
 
@@ -146,11 +156,12 @@ struct FeedFetch {
 // queue is closed and every feed has ended.
 class FeedFetchRound final {
 public:
-    FeedFetchRound(SparkleFeedAppQueue& apps, double timeoutSeconds, bool includePrereleases, int width)
+    FeedFetchRound(SparkleFeedAppQueue& apps, const SparkleUpdateChecker& checker, bool includePrereleases, int width)
         : m_apps(apps)
-        , m_requestTimeoutMs(milliseconds(timeoutSeconds))
-        , m_resourceTimeoutMs(milliseconds(timeoutSeconds + kResourceAllowanceSeconds))
+        , m_requestTimeoutMs(milliseconds(checker.timeoutSeconds))
+        , m_resourceTimeoutMs(milliseconds(checker.timeoutSeconds + kResourceAllowanceSeconds))
         , m_includePrereleases(includePrereleases)
+        , m_notesLanguage(checker.releaseNotesLanguage)
         , m_macOSVersion(SparkleAppcastParser::currentMacOSVersionString())
     {
         m_parsers.setMaxThreadCount(width);
@@ -343,12 +354,17 @@ private:
     std::optional<SparkleUpdateCheckResult> resultOf(const QByteArray& body, const QUrl& feed,
         const InstalledAppRecord& app, std::stop_token stop, QDeadlineTimer deadline) const
     {
-        std::optional<SparkleAppcastItem> item = SparkleAppcastParser::latestCompatibleItem(
-            body, m_macOSVersion, m_includePrereleases, std::move(stop), deadline);
+        std::optional<SparkleAppcastItem> item = SparkleAppcastParser::latestCompatibleItem(body, m_macOSVersion,
+            m_includePrereleases, {.stop = std::move(stop), .deadline = deadline, .notesLanguage = m_notesLanguage});
         if (!item)
             return std::nullopt;
         item->downloadURL = webLink(item->downloadURL, feed);
         item->releaseNotesURL = webLink(item->releaseNotesURL, feed);
+        // The feed as the app names it, or where its redirects led.
+        const bool notesAreTheFeed = item->releaseNotesURL
+            && (isAddressOf(*item->releaseNotesURL, feed) || isAddressOf(*item->releaseNotesURL, *webFeedURL(app)));
+        if (notesAreTheFeed)
+            item->releaseNotesURL.reset();
         const bool newer = SparkleAppcastParser::isItemNewer(*item, app.installedVersion, app.buildVersion);
         return SparkleUpdateCheckResult{.appID = app.id(), .latestItem = std::move(*item), .updateAvailable = newer};
     }
@@ -371,6 +387,7 @@ private:
     const int m_requestTimeoutMs;
     const int m_resourceTimeoutMs;
     const bool m_includePrereleases;
+    const std::optional<TruneLanguage> m_notesLanguage;
     const QString m_macOSVersion;
     std::stop_token m_stop;
     std::deque<Candidate> m_waiting;
@@ -407,7 +424,7 @@ QHash<QString, SparkleUpdateCheckResult> SparkleUpdateChecker::checkUpdates(cons
 QHash<QString, SparkleUpdateCheckResult> SparkleUpdateChecker::checkUpdates(
     SparkleFeedAppQueue& apps, bool includePrereleases, int maxConcurrency, std::stop_token stop) const
 {
-    FeedFetchRound round(apps, timeoutSeconds, includePrereleases, std::max(1, maxConcurrency));
+    FeedFetchRound round(apps, *this, includePrereleases, std::max(1, maxConcurrency));
     return round.run(std::move(stop));
 }
 

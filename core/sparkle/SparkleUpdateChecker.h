@@ -3,6 +3,7 @@
 #include "core/records/InstalledAppRecord.h"
 #include "core/sparkle/SparkleAppcastItem.h"
 #include "core/sparkle/SparkleFeedAppQueue.h"
+#include "kit/localization/TruneLanguage.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -36,6 +37,8 @@ struct SparkleUpdateChecker {
     // Request time-out of every fetch: the longest wait for the next bytes. A whole fetch may
     // take timeoutSeconds + 5 seconds at most.
     double timeoutSeconds;
+    // The interface language: a release-notes link in it wins over the feed's others.
+    std::optional<TruneLanguage> releaseNotesLanguage;
 
     // One result per application whose feed yielded a compatible release, keyed by app id (when
     // two records share an id, the fetch that finished last wins). Feeds are fetched at most
@@ -43,7 +46,8 @@ struct SparkleUpdateChecker {
     // (an address that is not http(s), a refused redirect, a network error or time-out, a status
     // outside 200...299, a body above 5 MiB, nothing compatible) leaves only that application
     // out. Links of the chosen release are resolved against the feed's address, and links that
-    // are not web addresses are left out, so opening one can never start a local file or program.
+    // are not web addresses are left out, so opening one can never start a local file or program;
+    // nor is a link to the feed itself a release-notes link.
     //
     // Blocks until every fetch has ended, running a local event loop on the calling thread (which
     // needs a QCoreApplication); call it from a worker thread. Feeds are parsed on threads of the

@@ -6,6 +6,15 @@
 
 #include <algorithm>
 
+void TruneCappedReplyReader::prepare(QNetworkRequest& request)
+{
+    // Qt's own check of what a compressed body inflates to reports a body past its threshold as a
+    // protocol failure with the bytes read so far, and leaves the transfer running until its
+    // time-out. The reader counts every inflated byte it takes and refuses the body past its
+    // limit, so that check is left out.
+    request.setDecompressedSafetyCheckThreshold(-1);
+}
+
 TruneCappedReplyReader::TruneCappedReplyReader(QNetworkReply& reply, qint64 limit)
     : m_reply(reply)
     , m_limit(limit)
@@ -23,6 +32,12 @@ TruneCappedReplyReader::TruneCappedReplyReader(QNetworkReply& reply, qint64 limi
             refuse();
     });
     QObject::connect(&m_reply, &QNetworkReply::readyRead, &m_reply, [this] { take(); });
+    // A compressed body that cannot be decoded is reported here, but the transfer goes on: the
+    // reply would only end at its time-out. (An abort reports itself here too.)
+    QObject::connect(&m_reply, &QNetworkReply::errorOccurred, &m_reply, [this](QNetworkReply::NetworkError error) {
+        if (error != QNetworkReply::OperationCanceledError && m_reply.isRunning())
+            m_reply.abort();
+    });
 }
 
 void TruneCappedReplyReader::take()

@@ -4,12 +4,14 @@
 #include <QtGlobal>
 
 class QNetworkReply;
+class QNetworkRequest;
 
 // The body of a network reply as it arrives, never more than `limit` bytes. A reply that declares
 // or sends more is refused at once: the body is dropped and the transfer aborted. The reply's own
 // read buffer is bounded too, so a fast stream (chunked or not) waits in the socket instead of
 // piling up in the network thread's memory, and each read takes only what has arrived: a small
-// reply costs memory in proportion to its size, not to the limit.
+// reply costs memory in proportion to its size, not to the limit. A compressed body counts as it
+// inflates, and one that cannot be decoded ends the transfer at once.
 //
 // The reader connects to the reply's signals; it must outlive them (keep it no longer than the
 // reply and do not move it).
@@ -17,6 +19,9 @@ class TruneCappedReplyReader final {
 public:
     // What the network thread may hold for a reply before the reader has taken it.
     static constexpr qint64 bytesInFlight = 256 * 1024;
+
+    // Sets up a request whose reply a reader will take: the reader alone judges the body's size.
+    static void prepare(QNetworkRequest& request);
 
     TruneCappedReplyReader(QNetworkReply& reply, qint64 limit);
     TruneCappedReplyReader(const TruneCappedReplyReader&) = delete;

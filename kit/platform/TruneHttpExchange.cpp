@@ -62,7 +62,7 @@ QNetworkRequest networkRequest(const TruneHttpRequest& request)
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    networkRequest.setDecompressedSafetyCheckThreshold(request.maxReplyBytes);
+    TruneCappedReplyReader::prepare(networkRequest);
     return networkRequest;
 }
 
@@ -88,6 +88,10 @@ std::expected<TruneHttpReply, Error> outcome(QNetworkReply& reply, TruneCappedRe
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         return failure(Error::Case::noHttpStatus);
+    // Qt derives its errors from statuses of 400 and above; beside a lower status an error came
+    // from the body itself (one that cannot be decoded), and what was read of it is no reply.
+    if (error != QNetworkReply::NoError && status.toInt() < 400)
+        return failure(Error::Case::transportFailure, reply.errorString());
     return TruneHttpReply{.status = status.toInt(), .body = reader.body()};
 }
 

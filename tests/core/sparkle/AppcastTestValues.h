@@ -19,7 +19,8 @@
 inline void PrintTo(const SparkleAppcastItem& item, std::ostream* os)
 {
     *os << "{title \"" << item.title.toStdString() << "\", short \"" << item.shortVersionString.toStdString()
-        << "\", build \"" << item.buildVersion.toStdString() << "\", download ";
+        << "\", build \"" << item.buildVersion.toStdString() << "\""
+        << (item.shortVersionFromBuild ? " (short from build)" : "") << ", download ";
     *os << ::testing::PrintToString(item.downloadURL);
     *os << ", notes ";
     *os << ::testing::PrintToString(item.releaseNotesURL);

@@ -28,9 +28,14 @@ using SparkleAppcastParser::parseItems;
 
 constexpr QStringView kSonoma = u"14.0.0";
 
+// An item as the parser gives it. A short version equal to the build is the build standing in for
+// a short version the feed does not give: no feed here gives the two alike.
 SparkleAppcastItem release(const QString& shortVersion, const QString& build = {}, const QString& title = {})
 {
-    return SparkleAppcastItem{.title = title, .shortVersionString = shortVersion, .buildVersion = build};
+    return SparkleAppcastItem{.title = title,
+        .shortVersionString = shortVersion,
+        .buildVersion = build,
+        .shortVersionFromBuild = !build.isEmpty() && shortVersion == build};
 }
 
 std::optional<QString> chosenTitle(
@@ -142,8 +147,10 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
             "<item><sparkle:version>512</sparkle:version></item>", release(u"512"_s, u"512"_s)},
         {"a build version attribute alone is also the short version",
             R"(<item><enclosure url="https://x.example/a.zip" sparkle:version="77"/></item>)",
-            SparkleAppcastItem{
-                .shortVersionString = u"77"_s, .buildVersion = u"77"_s, .downloadURL = u"https://x.example/a.zip"_s}},
+            SparkleAppcastItem{.shortVersionString = u"77"_s,
+                .buildVersion = u"77"_s,
+                .shortVersionFromBuild = true,
+                .downloadURL = u"https://x.example/a.zip"_s}},
         {"unprefixed attributes stand in for missing or blank prefixed ones",
             R"(<item><enclosure sparkle:shortVersionString=" " shortVersionString="1.0" version="3")"
             R"( sparkle:os="" os="macos"/></item>)",
@@ -163,7 +170,10 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
                 .pubDate = u"d"_s}},
         {"a name beyond ASCII matches where it lower-cases letter by letter to the name",
             "<item><LIN\u212A>l</LIN\u212A><T\u0130TLE>t</T\u0130TLE><sparkle:version>1</sparkle:version></item>",
-            SparkleAppcastItem{.shortVersionString = u"1"_s, .buildVersion = u"1"_s, .releaseNotesURL = u"l"_s}},
+            SparkleAppcastItem{.shortVersionString = u"1"_s,
+                .buildVersion = u"1"_s,
+                .shortVersionFromBuild = true,
+                .releaseNotesURL = u"l"_s}},
         {"attribute names match only as written",
             R"(<item><enclosure url="u" sparkle:Version="9" SPARKLE:shortVersionString="9.0" Url="v"/></item>)",
             std::nullopt},
@@ -174,6 +184,7 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
             SparkleAppcastItem{.title = u"First"_s,
                 .shortVersionString = u"5"_s,
                 .buildVersion = u"5"_s,
+                .shortVersionFromBuild = true,
                 .downloadURL = u"a"_s,
                 .pubDate = u"p"_s}},
         {"text in CDATA blocks is not collected",
@@ -185,12 +196,17 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
             release(u"2"_s, u"2"_s, u"Fish & Chips \u2013 2"_s)},
         {"the link stands in for a missing release-notes link",
             "<item><link> https://x.example/r </link><sparkle:version>1</sparkle:version></item>",
-            SparkleAppcastItem{
-                .shortVersionString = u"1"_s, .buildVersion = u"1"_s, .releaseNotesURL = u"https://x.example/r"_s}},
+            SparkleAppcastItem{.shortVersionString = u"1"_s,
+                .buildVersion = u"1"_s,
+                .shortVersionFromBuild = true,
+                .releaseNotesURL = u"https://x.example/r"_s}},
         {"a release-notes link wins over the link, in either order",
             "<item><sparkle:releaseNotesLink>n</sparkle:releaseNotesLink><link>l</link>"
             "<sparkle:version>1</sparkle:version></item>",
-            SparkleAppcastItem{.shortVersionString = u"1"_s, .buildVersion = u"1"_s, .releaseNotesURL = u"n"_s}},
+            SparkleAppcastItem{.shortVersionString = u"1"_s,
+                .buildVersion = u"1"_s,
+                .shortVersionFromBuild = true,
+                .releaseNotesURL = u"n"_s}},
         {"later values override earlier ones",
             "<item><sparkle:version>1</sparkle:version><enclosure url=\"first\" sparkle:version=\"2\" "
             "sparkle:shortVersionString=\"1.0\"/><enclosure url=\"second\"/>"
@@ -200,7 +216,10 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
             "<item><enclosure url=\"full.zip\" sparkle:version=\"5\"/><sparkle:deltas>"
             "<enclosure url=\"5-4.delta\" sparkle:version=\"6\" sparkle:shortVersionString=\"6.0\" "
             "sparkle:minimumSystemVersion=\"15\" sparkle:os=\"windows\"/></sparkle:deltas></item>",
-            SparkleAppcastItem{.shortVersionString = u"5"_s, .buildVersion = u"5"_s, .downloadURL = u"full.zip"_s}},
+            SparkleAppcastItem{.shortVersionString = u"5"_s,
+                .buildVersion = u"5"_s,
+                .shortVersionFromBuild = true,
+                .downloadURL = u"full.zip"_s}},
         {"versions inside other sparkle elements do not replace the release's own",
             "<item><sparkle:version>5</sparkle:version><sparkle:informationalUpdate>"
             "<sparkle:version>4</sparkle:version><sparkle:shortVersionString>4.0</sparkle:shortVersionString>"
@@ -212,7 +231,10 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
             std::nullopt},
         {"the release channel is kept, trimmed",
             "<item><sparkle:channel> beta </sparkle:channel><sparkle:version>7</sparkle:version></item>",
-            SparkleAppcastItem{.shortVersionString = u"7"_s, .buildVersion = u"7"_s, .channel = u"beta"_s}},
+            SparkleAppcastItem{.shortVersionString = u"7"_s,
+                .buildVersion = u"7"_s,
+                .shortVersionFromBuild = true,
+                .channel = u"beta"_s}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -220,6 +242,60 @@ TEST(SparkleAppcastParserTest, ReadsTheFieldsOfOneItem)
         if (row.expected)
             expected.push_back(*row.expected);
         EXPECT_EQ(parseItems(feedWithItems(row.item)), expected);
+    }
+}
+
+// A release-notes link to https://notes.example/<language> with that xml:lang ("any" without one).
+QByteArray notesIn(const QByteArray& language)
+{
+    if (language.isNull())
+        return "<sparkle:releaseNotesLink>https://notes.example/any</sparkle:releaseNotesLink>";
+    return "<sparkle:releaseNotesLink xml:lang=\"" + language + "\">https://notes.example/" + language.trimmed()
+        + "</sparkle:releaseNotesLink>";
+}
+
+TEST(SparkleAppcastParserTest, TakesTheReleaseNotesInTheInterfaceLanguage)
+{
+    struct Row {
+        const char* name;
+        QByteArray links;
+        std::optional<TruneLanguage> language;
+        QString expected;
+    };
+    const QByteArray unstated;
+    const std::vector<Row> rows{
+        {"English and Japanese, in English", notesIn("en") + notesIn("ja"), TruneLanguage::en,
+            u"https://notes.example/en"_s},
+        {"English and Japanese, in Japanese", notesIn("en") + notesIn("ja"), TruneLanguage::ja,
+            u"https://notes.example/ja"_s},
+        {"English and Japanese, in Turkish: the English", notesIn("en") + notesIn("ja"), TruneLanguage::tr,
+            u"https://notes.example/en"_s},
+        {"the interface's among many", notesIn("en") + notesIn("ja") + notesIn("ko") + notesIn("de"), TruneLanguage::ko,
+            u"https://notes.example/ko"_s},
+        {"a regional tag in any case", notesIn("en") + notesIn("TR-tr") + notesIn("ja"), TruneLanguage::tr,
+            u"https://notes.example/TR-tr"_s},
+        {"a regional English", notesIn("ja") + notesIn("en-US"), TruneLanguage::tr, u"https://notes.example/en-US"_s},
+        {"one in no stated language before the English", notesIn("ja") + notesIn(unstated) + notesIn("en"),
+            TruneLanguage::tr, u"https://notes.example/any"_s},
+        {"a blank language is none", notesIn("en") + notesIn(" "), TruneLanguage::tr, u"https://notes.example/"_s},
+        {"neither the interface's nor English: the first", notesIn("ja") + notesIn("ko"), TruneLanguage::tr,
+            u"https://notes.example/ja"_s},
+        {"Portuguese of Portugal", notesIn("pt-BR") + notesIn("pt-PT"), TruneLanguage::ptPT,
+            u"https://notes.example/pt-PT"_s},
+        {"no interface language: one in no stated language", notesIn("en") + notesIn(unstated), std::nullopt,
+            u"https://notes.example/any"_s},
+        {"no interface language: the English", notesIn("ja") + notesIn("en") + notesIn("ko"), std::nullopt,
+            u"https://notes.example/en"_s},
+        {"a link in any language before the item's link", "<link>https://x.example/</link>" + notesIn("ja"),
+            TruneLanguage::en, u"https://notes.example/ja"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray feed = feedWithItems("<item><sparkle:version>1</sparkle:version>" + row.links + "</item>");
+        const SparkleAppcastParser::FeedParse parse
+            = SparkleAppcastParser::parseFeed(feed, {.notesLanguage = row.language});
+        ASSERT_EQ(parse.items.size(), 1u);
+        EXPECT_EQ(parse.items.front().releaseNotesURL, row.expected);
     }
 }
 
@@ -233,6 +309,7 @@ TEST(SparkleAppcastParserTest, EveryTextOfAnItemIsAStringOfItsOwn)
     const SparkleAppcastItem expected{.title = u"T\u00e9"_s,
         .shortVersionString = u"7"_s,
         .buildVersion = u"7"_s,
+        .shortVersionFromBuild = true,
         .downloadURL = u"u"_s,
         .releaseNotesURL = u"l"_s,
         .minimumSystemVersion = u"13"_s,
@@ -575,10 +652,13 @@ TEST(SparkleAppcastParserTest, AStoppedParseGivesNothing)
     ASSERT_FALSE(parseItems(feed).empty());
     for (const auto& [token, deadline] :
         {std::pair{stop.get_token(), QDeadlineTimer(QDeadlineTimer::Forever)}, std::pair{std::stop_token(), passed}}) {
-        const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(feed, token, deadline);
+        const SparkleAppcastParser::FeedParse parse
+            = SparkleAppcastParser::parseFeed(feed, {.stop = token, .deadline = deadline});
         EXPECT_TRUE(parse.stopped);
         EXPECT_TRUE(parse.items.empty());
-        EXPECT_EQ(SparkleAppcastParser::latestCompatibleItem(feed, kSonoma, true, token, deadline), std::nullopt);
+        EXPECT_EQ(
+            SparkleAppcastParser::latestCompatibleItem(feed, kSonoma, true, {.stop = token, .deadline = deadline}),
+            std::nullopt);
     }
 }
 
@@ -673,6 +753,19 @@ TEST(SparkleAppcastSelectionTest, PicksTheNewestVersionThenTheNewestBuildThenThe
             u"a"_s},
         {"versions that compare the same: the first", {release(u"1.4"_s, {}, u"a"_s), release(u"1.4.0"_s, {}, u"b"_s)},
             false, u"a"_s},
+        // A version taken from a build meets the other item's build, in either order.
+        {"an old beta known by its build before the release",
+            {release(u"25"_s, u"25"_s, u"a"_s), release(u"1.5.2"_s, u"53"_s, u"b"_s)}, false, u"b"_s},
+        {"an old beta known by its build after the release",
+            {release(u"1.5.2"_s, u"53"_s, u"a"_s), release(u"25"_s, u"25"_s, u"b"_s)}, false, u"a"_s},
+        {"a later build without a short version",
+            {release(u"1.5.2"_s, u"53"_s, u"a"_s), release(u"54"_s, u"54"_s, u"b"_s)}, false, u"b"_s},
+        {"the same build with and without a short version: the first",
+            {release(u"53"_s, u"53"_s, u"a"_s), release(u"1.5.2"_s, u"53"_s, u"b"_s)}, false, u"a"_s},
+        {"against an item without a build, versions meet as before",
+            {release(u"1.5.2"_s, {}, u"a"_s), release(u"25"_s, u"25"_s, u"b"_s)}, false, u"b"_s},
+        {"two items known by their builds", {release(u"9"_s, u"9"_s, u"a"_s), release(u"10"_s, u"10"_s, u"b"_s)}, false,
+            u"b"_s},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -705,6 +798,12 @@ TEST(SparkleAppcastNewerTest, ComparesShortVersionsThenBuilds)
         {u"2.0"_s, {}, u"   "_s, u"1.5"_s, true},
         {u"2.0"_s, {}, {}, {}, true},
         {u"   "_s, u"5"_s, u"1.0"_s, {}, false},
+        // An item known only by its build meets the installed build, when there is one.
+        {u"25"_s, u"25"_s, u"1.5.2"_s, u"53"_s, false},
+        {u"25"_s, u"25"_s, u"1.5.1"_s, u"52"_s, false},
+        {u"54"_s, u"54"_s, u"1.5.2"_s, u"53"_s, true},
+        {u"53"_s, u"53"_s, u"1.5.2"_s, u" 53 "_s, false},
+        {u"25"_s, u"25"_s, u"1.5.2"_s, u"  "_s, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(("item " + row.itemShort + "/" + row.itemBuild + " installed " + row.installedShort + "/"

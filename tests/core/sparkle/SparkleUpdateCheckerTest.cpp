@@ -2,6 +2,7 @@
 
 #include "core/sparkle/SparkleAppcastParser.h"
 #include "tests/core/sparkle/AppcastTestValues.h"
+#include "tests/support/GzipStream.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
@@ -162,6 +163,134 @@ TEST(SparkleUpdateCheckerTest, ResolvesLinksAgainstTheFeedAndKeepsOnlyWebAddress
             expected->replace(u"<server>"_s, server.url({}));
         EXPECT_EQ(result.latestItem.downloadURL, expected);
         EXPECT_EQ(result.latestItem.releaseNotesURL, expected);
+    }
+}
+
+// A feed that keeps its early betas, known only by their builds 8 to 25, beside its releases
+// 1.5.1 (build 52) and 1.5.2 (build 53), newest first.
+QByteArray feedWithBetasKnownByBuild()
+{
+    QByteArray items;
+    for (const auto& [shortVersion, build] : {std::pair("1.5.2", "53"), std::pair("1.5.1", "52")}) {
+        items += QByteArray("<item><title>") + shortVersion + "</title><enclosure url=\"https://x.example/" + build
+            + ".zip\" sparkle:shortVersionString=\"" + shortVersion + "\" sparkle:version=\"" + build + "\"/></item>";
+    }
+    for (int build = 25; build >= 8; --build) {
+        const QByteArray number = QByteArray::number(build);
+        items += "<item><title>Beta " + number + "</title><enclosure url=\"https://x.example/" + number
+            + ".zip\" sparkle:version=\"" + number + "\"/></item>";
+    }
+    return feedWithItems(items);
+}
+
+TEST(SparkleUpdateCheckerTest, NeverOffersABetaKnownOnlyByItsBuildOverANewerRelease)
+{
+    struct Row {
+        const char* id;
+        QString installedShort;
+        QString installedBuild;
+        bool updateAvailable; // of 1.5.2, the newest release
+    };
+    const std::vector<Row> rows{
+        {"newest", u"1.5.2"_s, u"53"_s, false},
+        {"one-behind", u"1.5.1"_s, u"52"_s, true},
+        {"newest-without-build", u"1.5.2"_s, {}, false},
+        {"behind-without-build", u"1.5.1"_s, {}, true},
+    };
+    LoopbackHttpServer server;
+    server.setResponse(u"/feed"_s, Response::ok(feedWithBetasKnownByBuild()));
+    std::vector<InstalledAppRecord> apps;
+    for (const Row& row : rows) {
+        apps.push_back(app(QString::fromLatin1(row.id), server.url(u"/feed"_s))
+                           .installedVersion(row.installedShort)
+                           .buildVersion(row.installedBuild)
+                           .build());
+    }
+    const QHash<QString, SparkleUpdateCheckResult> results = check(apps);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const SparkleUpdateCheckResult result = results.value(QString::fromLatin1(row.id));
+        EXPECT_EQ(result.latestItem.shortVersionString, u"1.5.2"_s);
+        EXPECT_EQ(result.latestItem.downloadURL, u"https://x.example/53.zip"_s);
+        EXPECT_EQ(result.updateAvailable, row.updateAvailable);
+    }
+}
+
+TEST(SparkleUpdateCheckerTest, OffersTheReleaseNotesInTheInterfaceLanguage)
+{
+    const struct {
+        std::optional<TruneLanguage> language;
+        QString notes;
+    } rows[] = {
+        {TruneLanguage::en, u"https://notes.example/en.html"_s},
+        {TruneLanguage::ja, u"https://notes.example/ja.html"_s},
+        {TruneLanguage::tr, u"https://notes.example/en.html"_s},
+        {std::nullopt, u"https://notes.example/en.html"_s},
+    };
+    LoopbackHttpServer server;
+    server.setResponse(u"/feed"_s,
+        Response::ok(feedWithItems("<item><sparkle:version>2.0</sparkle:version>"
+                                   "<sparkle:releaseNotesLink xml:lang=\"en\">https://notes.example/en.html"
+                                   "</sparkle:releaseNotesLink>"
+                                   "<sparkle:releaseNotesLink xml:lang=\"ja\">https://notes.example/ja.html"
+                                   "</sparkle:releaseNotesLink></item>")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language ? row.language->rawValue().toStdString() : "none");
+        SparkleUpdateChecker checker(10);
+        checker.releaseNotesLanguage = row.language;
+        const QHash<QString, SparkleUpdateCheckResult> results
+            = checker.checkUpdates({app(u"a"_s, server.url(u"/feed"_s)).build()}, false, 6);
+        EXPECT_EQ(results.value(u"a"_s).latestItem.releaseNotesURL, row.notes);
+    }
+}
+
+TEST(SparkleUpdateCheckerTest, ALinkToTheFeedItselfIsNoReleaseNotesLink)
+{
+    struct Row {
+        const char* id;
+        QByteArray item; // "<feed>" stands for the address the app names, "<server>" for the server's
+        std::optional<QString> notes;
+    };
+    const std::vector<Row> rows{
+        {"link", "<link><feed></link>", std::nullopt},
+        {"relative-link", "<link>relative-link</link>", std::nullopt},
+        {"link-with-fragment", "<link><feed>#items</link>", std::nullopt},
+        {"link-with-dot-segments", "<link><server>/x/../link-with-dot-segments</link>", std::nullopt},
+        {"notes-link", "<sparkle:releaseNotesLink><feed></sparkle:releaseNotesLink>", std::nullopt},
+        {"redirected", "<link><server>/movedredirected</link>", std::nullopt},
+        {"redirected-from", "<link><feed></link>", std::nullopt},
+        {"other-page", "<link><server>/notes/2.0.html</link>", u"<server>/notes/2.0.html"_s},
+        {"same-path-other-query", "<link><feed>?lang=en</link>", u"<feed>?lang=en"_s},
+        {"notes-beside-it", "<link><feed></link><sparkle:releaseNotesLink>notes.html</sparkle:releaseNotesLink>",
+            u"<server>/notes.html"_s},
+    };
+    LoopbackHttpServer server;
+    const QString base = server.url({});
+    std::vector<InstalledAppRecord> apps;
+    for (const Row& row : rows) {
+        const QString id = QString::fromLatin1(row.id);
+        QByteArray item = row.item;
+        item.replace("<feed>", server.url(u"/"_s + id).toUtf8()).replace("<server>", base.toUtf8());
+        const Response feed
+            = Response::ok(feedWithItems("<item><sparkle:version>2.0</sparkle:version>" + item + "</item>"));
+        // Two feeds move on: one's link names the address it moved to, the other's the one the app names.
+        if (id.startsWith(u"redirected"_s)) {
+            server.setResponse(u"/"_s + id, Response::redirect(302, "/moved" + QByteArray(row.id)));
+            server.setResponse(u"/moved"_s + id, feed);
+        } else {
+            server.setResponse(u"/"_s + id, feed);
+        }
+        apps.push_back(app(id, server.url(u"/"_s + id)).build());
+    }
+    const QHash<QString, SparkleUpdateCheckResult> results = check(apps);
+    for (const Row& row : rows) {
+        const QString id = QString::fromLatin1(row.id);
+        SCOPED_TRACE(row.id);
+        ASSERT_TRUE(results.contains(id));
+        std::optional<QString> notes = row.notes;
+        if (notes)
+            notes->replace(u"<feed>"_s, server.url(u"/"_s + id)).replace(u"<server>"_s, base);
+        EXPECT_EQ(results.value(id).latestItem.releaseNotesURL, notes);
     }
 }
 
@@ -402,6 +531,36 @@ TEST(SparkleUpdateCheckerTest, FastEndlessFeedsAreHeldToTheLimitAndLetGoWhenTheC
         EXPECT_TRUE(requests[0].clientHungUp);
         EXPECT_LT(requests[0].bodyBytesSent, kLimit + kSocketBuffers);
     }
+}
+
+TEST(SparkleUpdateCheckerTest, AFeedThatInflatesPastTheLimitOrCannotBeDecodedEndsAtOnce)
+{
+    // Bytes go on arriving after each body has failed; only that failure can end the fetch
+    // within the test, as the check's own time-out is an hour.
+    constexpr qint64 endless = qint64(1) << 40;
+    const auto gzipped = [&](const QByteArray& stream) {
+        Response response = Response::ok(stream);
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        response.framing = Framing::chunked;
+        response.fillerBytes = endless;
+        return response;
+    };
+    LoopbackHttpServer server;
+    server.setResponse(u"/bomb"_s, gzipped(gzipOfZeros(qint64(64) << 20)));
+    // A gzip header, then a deflate block of the reserved type.
+    server.setResponse(u"/broken"_s, gzipped(QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03\x07", 11)));
+    server.setResponse(u"/feed"_s, Response::ok(feedOffering("2.0")));
+    const std::vector<InstalledAppRecord> apps = appsFor(server, {u"/bomb"_s, u"/broken"_s, u"/feed"_s});
+    QHash<QString, SparkleUpdateCheckResult> results;
+    std::stop_source stop;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { results = SparkleUpdateChecker(3600).checkUpdates(apps, false, 6, stop.get_token()); }));
+    worker->start();
+    const bool ended = waitUntil([&] { return worker->isFinished(); });
+    stop.request_stop();
+    worker->wait();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(sortedKeys(results), QStringList({u"feed"_s}));
 }
 
 TEST(SparkleUpdateCheckerTest, KeepsAtMostTheGivenNumberOfFetchesInFlight)

@@ -1,8 +1,14 @@
 #include "kit/platform/TruneHttpExchange.h"
 
+#include "tests/support/GzipStream.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestWaits.h"
 
 #include <QTcpServer>
+#include <QThread>
+
+#include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +29,20 @@ TruneHttpRequest postTo(const LoopbackHttpServer& server, const QString& path, Q
         .headers = {{"Content-Type", "text/plain"}},
         .body = std::move(body),
         .idleTimeoutMs = 10'000};
+}
+
+// The exchange's result, posted from a worker thread; nullopt when it has not ended within the
+// tests' wait (the worker is then waited for as the test ends).
+std::optional<std::expected<TruneHttpReply, Error>> postOnAWorkerThread(const TruneHttpRequest& request)
+{
+    std::optional<std::expected<TruneHttpReply, Error>> result;
+    std::unique_ptr<QThread> worker(QThread::create([&] { result = TruneHttpExchange::post(request); }));
+    worker->start();
+    if (!waitUntil([&] { return worker->isFinished(); })) {
+        worker->wait();
+        return std::nullopt;
+    }
+    return result;
 }
 
 Error::Case failureOf(const std::expected<TruneHttpReply, Error>& result)
@@ -152,6 +172,61 @@ TEST(TruneHttpExchangeTest, AFastEndlessStreamIsHeldToTheLimitWhateverItsFraming
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_TRUE(seen[0].clientHungUp);
         EXPECT_LT(seen[0].bodyBytesSent, limit + socketBuffers);
+    }
+}
+
+TEST(TruneHttpExchangeTest, ACompressedReplyCountsAgainstTheLimitAsItInflates)
+{
+    constexpr qint64 limit = 1024 * 1024;
+    constexpr qint64 bomb = qint64(64) << 20; // 64 KiB on the wire, a thousand times that inflated
+    constexpr qint64 endless = qint64(1) << 40;
+    using Framing = LoopbackHttpServer::Framing;
+    struct Row {
+        const char* name;
+        QByteArray gzipped;
+        Framing framing;
+        std::optional<Error::Case> failure; // nullopt: the inflated body is the reply's
+        qint64 fillerBytes = 0;             // spaces sent after the stream, as fast as they are read
+    };
+    const QByteArray atTheLimit = gzipOfZeros(limit);
+    const QByteArray pastTheLimit = gzipOfZeros(limit + 1);
+    const QByteArray bombed = gzipOfZeros(bomb);
+    const QByteArray broken = QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03\x07", 11) + QByteArray(5000, '\x07');
+    const std::vector<Row> rows{
+        {"at the limit", atTheLimit, Framing::contentLength, std::nullopt},
+        {"at the limit, chunked", atTheLimit, Framing::chunked, std::nullopt},
+        {"one byte past it", pastTheLimit, Framing::contentLength, Error::Case::replyTooLarge},
+        {"one byte past it, chunked", pastTheLimit, Framing::chunked, Error::Case::replyTooLarge},
+        {"a bomb", bombed, Framing::contentLength, Error::Case::replyTooLarge},
+        {"a bomb, chunked", bombed, Framing::chunked, Error::Case::replyTooLarge},
+        {"a bomb, until the connection closes", bombed, Framing::untilClose, Error::Case::replyTooLarge},
+        // A gzip header, then a deflate block of the reserved type: nothing a decoder can read.
+        {"a broken stream", broken, Framing::contentLength, Error::Case::transportFailure},
+        // Bytes go on arriving after the body has failed: the exchange ends there all the same.
+        {"a broken stream, then endless bytes", broken, Framing::chunked, Error::Case::transportFailure, endless},
+    };
+    LoopbackHttpServer server;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = u"/"_s + QString::fromLatin1(row.name).replace(u' ', u'-');
+        Response gzipped = Response::ok(row.gzipped);
+        gzipped.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+        gzipped.framing = row.framing;
+        gzipped.fillerBytes = row.fillerBytes;
+        server.setResponse(path, gzipped);
+        TruneHttpRequest request = postTo(server, path);
+        request.maxReplyBytes = limit;
+        // Only the body's failure may end it: neither time-out comes within the tests' wait.
+        request.idleTimeoutMs = request.deadlineMs = int(2 * testDeadline().count());
+        const std::optional<std::expected<TruneHttpReply, Error>> answer = postOnAWorkerThread(request);
+        ASSERT_TRUE(answer.has_value()) << "the exchange did not end";
+        const std::expected<TruneHttpReply, Error>& reply = *answer;
+        if (row.failure) {
+            EXPECT_EQ(failureOf(reply), *row.failure);
+        } else {
+            ASSERT_TRUE(reply.has_value()) << qPrintable(reply.error().detail);
+            EXPECT_EQ(reply->body, QByteArray(limit, '\0'));
+        }
     }
 }
 
