@@ -1,4 +1,5 @@
 #include "app/menubar/MenuBarExtra.h"
+#include "app/viewmodel/StudioDerived.h"
 
 #include "app/menubar/MenuBarTrayIcon.h"
 #include "app/menubar/MenuBarUpdatePopoverView.h"
@@ -80,11 +81,14 @@ MenuBarExtra::~MenuBarExtra()
     delete m_contextMenu;
 }
 
-QString MenuBarExtra::toolTipText(int count) const
+// Like the popover's header, the tooltip calls nothing up to date while no app was found.
+QString MenuBarExtra::toolTipText(std::optional<int> pendingClaim) const
 {
-    if (count <= 0)
+    if (!pendingClaim)
+        return u"TruneUpdate"_s;
+    if (*pendingClaim <= 0)
         return m_viewModel.t(u"TruneUpdate — everything is up to date"_s, u"TruneUpdate — her şey güncel"_s);
-    return m_viewModel.t(u"TruneUpdate — %1 updates"_s, u"TruneUpdate — %1 güncelleme"_s).arg(count);
+    return m_viewModel.t(u"TruneUpdate — %1 updates"_s, u"TruneUpdate — %1 güncelleme"_s).arg(*pendingClaim);
 }
 
 void MenuBarExtra::syncIcon()
@@ -94,7 +98,7 @@ void MenuBarExtra::syncIcon()
         m_shownCount = count;
         m_trayIcon->setIcon(menuBarTrayIcon(count));
     }
-    const QString tip = toolTipText(count);
+    const QString tip = toolTipText(StudioDerived::popoverPendingClaim(m_viewModel.state()));
     if (m_trayIcon->toolTip() != tip)
         m_trayIcon->setToolTip(tip);
 }

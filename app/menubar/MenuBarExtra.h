@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -31,7 +32,7 @@ public:
     QWidget* popup() const { return m_popup; }
 
     // The tooltip for `count` pending updates in the view model's language.
-    QString toolTipText(int count) const;
+    QString toolTipText(std::optional<int> pendingClaim) const;
 
     void showPopup();
 

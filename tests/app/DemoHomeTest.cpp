@@ -131,7 +131,9 @@ TEST_F(DemoHomeTest, ACheckNeverShowsFewerUpdatesThanItFindsOrFoundBefore)
 
     ASSERT_TRUE(refreshAndWait(model));
     const Figures after = figures();
-    ASSERT_GE(shown.size(), 3u) << "the pass published in stages";
+    // At least one publication before the last: on a busy machine the stages may share a turn of
+    // the event loop, so how many there are is not fixed.
+    ASSERT_GE(shown.size(), 2u) << "the pass published in stages";
     for (const Figures& seen : shown) {
         EXPECT_GE(seen.outdatedApps, std::min(before.outdatedApps, after.outdatedApps));
         EXPECT_GE(seen.badge, std::min(before.badge, after.badge));

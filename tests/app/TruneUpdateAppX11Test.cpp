@@ -389,6 +389,17 @@ TEST_F(TruneUpdateAppTest, TheTrayItemRegistersCountsAndOpensThePopup)
     EXPECT_TRUE(waitUntil([&] { return window().isVisible(); }));
 }
 
+// With no app found there is nothing to call up to date: the tray's tooltip claims nothing.
+TEST_F(TruneUpdateAppTest, WithNoAppFoundTheTrayClaimsNothing)
+{
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return app->menuBarExtra() != nullptr; }));
+    ASSERT_TRUE(waitForFirstRefresh(model()));
+    settle();
+    ASSERT_TRUE(model().state().installedApps.empty());
+    EXPECT_EQ(app->menuBarExtra()->trayIcon().toolTip(), u"TruneUpdate"_s);
+}
+
 TEST_F(TruneUpdateAppTest, TrayIconScreenshots)
 {
     std::vector<QImage> shown;

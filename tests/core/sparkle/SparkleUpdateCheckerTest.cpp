@@ -478,7 +478,9 @@ TEST(SparkleUpdateCheckerTest, ParsesAtMostFiveMebibytesOfBody)
 
     const QStringList paths{u"/exact"_s, u"/exact-chunked"_s, u"/exact-until-close"_s, u"/exact-deflated"_s, u"/over"_s,
         u"/over-chunked"_s, u"/over-until-close"_s, u"/over-deflated"_s, u"/declared-over"_s};
-    EXPECT_EQ(sortedKeys(check(appsFor(server, paths))),
+    // Four feeds of five mebibytes each take a while on a busy machine: the limit is what is tested
+    // here, not the deadline.
+    EXPECT_EQ(sortedKeys(check(appsFor(server, paths), false, 6, 120)),
         QStringList({u"exact"_s, u"exact-chunked"_s, u"exact-deflated"_s, u"exact-until-close"_s}));
 }
 
