@@ -1,11 +1,11 @@
 #include "app/TruneUpdateApp.h"
 
 #include "app/ProcessMemory.h"
+#include "app/ProgramEnd.h"
 #include "app/UpdateStudioCommands.h"
 #include "app/desktop/AppDesktopIdentity.h"
 #include "app/menubar/MenuBarExtra.h"
 #include "app/viewmodel/MainThreadPost.h"
-#include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/shell/MainUpdateStudioView.h"
 #include "kit/desktop/TruneAppActivationDelegate.h"
@@ -34,9 +34,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <cstdio>
-#include <cstdlib>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,6 +55,9 @@ std::unique_ptr<UpdateStudioViewModel> makeViewModel(
 
 int TruneUpdateApp::main(int argc, char* argv[])
 {
+    // Counted from the quit's request: the windows' teardown takes from the same time as the work
+    // still running. Made first, so that it outlives everything that may start the count.
+    ProgramEnd programEnd;
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"TruneUpdate"_s);
@@ -71,6 +71,7 @@ int TruneUpdateApp::main(int argc, char* argv[])
     TruneAppPresence presence;
     presence.prepare();
 
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&programEnd] { programEnd.begin(); });
     int exitCode = 0;
     {
         std::future<std::vector<QImage>> icon = AppDesktopIdentity::startApplying();
@@ -87,22 +88,7 @@ int TruneUpdateApp::main(int argc, char* argv[])
         app.appDelegate().applicationDidFinishLaunching();
         exitCode = QApplication::exec();
     } // the view model, gone here, has asked its work to stop
-    return endAfterQuit(exitCode);
-}
-
-// A task that does not hear the stop (a parse or a walk between its checks, a file system that
-// hangs) would otherwise hold the quit for as long as it runs: the pools wait for their tasks as
-// the application object goes. Past the bound such a task may still use its pool and whatever it
-// captured, so nothing is destroyed under it: the process ends on the spot. The writes that must
-// be kept were waited for first, the log is written unbuffered, and what stdio still holds is
-// flushed.
-int TruneUpdateApp::endAfterQuit(int exitCode)
-{
-    if (StudioThreadPools::endWithin(quitWaitBound))
-        return exitCode;
-    std::fputs("TruneUpdate: work still running at quit was left unfinished\n", stderr);
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
+    return programEnd.end(exitCode);
 }
 
 void TruneUpdateApp::tellNameHeldByAnother()

@@ -31,13 +31,6 @@ public:
     // the program until it quits. Returns the exit code.
     static int main(int argc, char* argv[]);
 
-    // How long the quit waits, in all, for the work still running on the worker pools.
-    static constexpr std::chrono::milliseconds quitWaitBound{1000};
-    // The end of the process once the program has quit and its view model is gone: returns
-    // `exitCode` when every worker task has ended within the bound; otherwise ends the process at
-    // once with that code, leaving the tasks still running where they are.
-    static int endAfterQuit(int exitCode);
-
     // How much a new program does at once: all of it, or only what a launch that steps aside for
     // the running copy may do unseen (the view model without its first work, the studio window
     // not shown, its menu bar); start() does the rest.

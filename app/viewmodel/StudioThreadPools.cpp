@@ -20,7 +20,8 @@ public:
         sizes = make(u"studio.sizes"_s, 6);
         homebrew = make(u"studio.homebrew"_s, 2);
         files = make(u"studio.files"_s, 2);
-        records = make(u"studio.records"_s, 1);
+        settings = make(u"studio.settings"_s, 1);
+        history = make(u"studio.history"_s, 1);
         views = make(u"studio.views"_s, 2);
     }
 
@@ -28,12 +29,16 @@ public:
     QThreadPool* sizes = nullptr;
     QThreadPool* homebrew = nullptr;
     QThreadPool* files = nullptr;
-    QThreadPool* records = nullptr;
+    QThreadPool* settings = nullptr;
+    QThreadPool* history = nullptr;
     QThreadPool* views = nullptr;
 
     // Writes first, so that a task stuck elsewhere does not take the time they need; the refresh
     // pool before the sizes pool, which its work may still feed.
-    std::array<QThreadPool*, 6> inEndingOrder() const { return {records, refresh, sizes, homebrew, files, views}; }
+    std::array<QThreadPool*, 7> inEndingOrder() const
+    {
+        return {settings, history, refresh, sizes, homebrew, files, views};
+    }
 
 private:
     QThreadPool* make(const QString& name, int maxThreads)
@@ -55,6 +60,11 @@ QPointer<Pools> current;
 void endPools()
 {
     delete current;
+}
+
+bool endsWithin(QThreadPool& pool, QDeadlineTimer deadline)
+{
+    return pool.waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));
 }
 
 Pools& pools()
@@ -90,9 +100,14 @@ QThreadPool& files()
     return *pools().files;
 }
 
-QThreadPool& records()
+QThreadPool& settings()
 {
-    return *pools().records;
+    return *pools().settings;
+}
+
+QThreadPool& history()
+{
+    return *pools().history;
 }
 
 QThreadPool& views()
@@ -100,17 +115,23 @@ QThreadPool& views()
     return *pools().views;
 }
 
-bool endWithin(std::chrono::milliseconds bound)
+bool storedFileWritesEndWithin(QDeadlineTimer deadline)
 {
-    if (!current)
-        return true;
-    const QDeadlineTimer deadline(bound);
-    for (QThreadPool* pool : current->inEndingOrder()) {
-        if (!pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))))
-            return false;
+    return !current || (endsWithin(*current->settings, deadline) && endsWithin(*current->history, deadline));
+}
+
+bool endWithin(QDeadlineTimer deadline)
+{
+    if (current) {
+        for (QThreadPool* pool : current->inEndingOrder()) {
+            if (!endsWithin(*pool, deadline))
+                return false;
+        }
+        endPools();
     }
-    endPools();
-    return true;
+    // Qt's own pool, which the kit's quick jobs use (the feedback form's opener among them): the
+    // application object waits for it without end as it goes.
+    return endsWithin(*QThreadPool::globalInstance(), deadline);
 }
 
 } // namespace StudioThreadPools

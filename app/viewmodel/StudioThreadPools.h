@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QThreadPool>
-
-#include <chrono>
 
 // The worker pools of the studio's view model, made together on first use. The program ends them
 // with endWithin() as it quits; otherwise they end (each waiting for its running tasks) as the
@@ -16,8 +15,11 @@ QThreadPool& refresh(); // app scans, feed checks, the size batches' coordinator
 QThreadPool& sizes();   // bundle size measurements, six at a time
 QThreadPool& homebrew();
 QThreadPool& files(); // leftover scans, bundle inspections, moves to the Trash
-// Settings and history writes, one at a time in the order asked for, so the last write wins.
-QThreadPool& records();
+// The settings' reads and writes, one at a time in the order asked for, so the last write wins.
+QThreadPool& settings();
+// The history's, likewise; apart from the settings, whose writes never wait behind a long
+// history's read.
+QThreadPool& history();
 // The views' quick look-ups (whether a bundle is still on disk, a dropped file's address), kept
 // apart so that they never wait behind a long scan or move.
 QThreadPool& views();
@@ -26,12 +28,16 @@ QThreadPool& views();
 
 namespace StudioThreadPools {
 
-// Waits, `bound` at most in all, for every task queued or running on the pools: the records
-// pool's settings and history writes first, then the rest. When they all ended, the pools are
-// ended too (the next request makes new ones) and the answer is true. A task still running at the
-// bound may go on using its pool and whatever it captured, so then nothing is ended and the
-// answer is false: the caller ends the process without destroying anything such a task reaches.
-// Call on the main thread once the work has been asked to stop.
-bool endWithin(std::chrono::milliseconds bound);
+// Waits, until `deadline` at the latest, for the settings and history writes queued or running;
+// true when they all ended.
+bool storedFileWritesEndWithin(QDeadlineTimer deadline);
+
+// Waits, until `deadline` at the latest, for every task queued or running on the pools: the
+// settings and history writes first, then the rest, then Qt's global pool. When they all
+// ended, the pools are ended too (the next request makes new ones) and the answer is true. A task
+// still running at the deadline may go on using its pool and whatever it captured, so then nothing
+// is ended and the answer is false: the caller ends the process without destroying anything such a
+// task reaches. Call on the main thread once the work has been asked to stop.
+bool endWithin(QDeadlineTimer deadline);
 
 } // namespace StudioThreadPools

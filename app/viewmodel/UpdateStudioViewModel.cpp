@@ -130,32 +130,28 @@ void UpdateStudioViewModel::startFirstWork()
 
 bool UpdateStudioViewModel::hasLoadedStoredFiles() const
 {
-    return d->storedFilesLoaded;
+    return d->storedFilesLoaded && d->storedHistoryLoaded;
 }
 
-// A long history or a hand-edited settings file may take a while to read, so the window comes up
-// with the defaults meanwhile. The records pool runs one task at a time in order, so the files are
-// read before any write asked for afterwards lands.
+// A hand-edited settings file may take a while to read, so the window comes up with the defaults
+// meanwhile. The settings pool runs one task at a time in order, so the file is read before any
+// write asked for afterwards lands.
 void UpdateStudioViewModel::loadStoredFiles(std::promise<bool> includePrereleases)
 {
-    StudioThreadPools::records().start([self = QPointer(this), store = d->store,
-                                           includePrereleases = std::make_shared<std::promise<bool>>(
-                                               std::move(includePrereleases))]() mutable {
-        // Files that cannot be read in memory count as unreadable ones: the defaults, no history.
-        TruneUpdateConfig config = resultOrFailure(
-            [&] { return store.loadConfig(); }, [](const std::exception&) { return TruneUpdateConfig(); });
-        includePrereleases->set_value(config.includePrereleases);
-        std::vector<UpdateLogEntry> history = resultOrFailure(
-            [&] { return store.loadHistory(); }, [](const std::exception&) { return std::vector<UpdateLogEntry>(); });
-        post(self, [config = std::move(config), history = std::move(history)](UpdateStudioViewModel& model) mutable {
-            model.applyStoredFiles(std::move(config), std::move(history));
+    StudioThreadPools::settings().start(
+        [self = QPointer(this), store = d->store,
+            includePrereleases = std::make_shared<std::promise<bool>>(std::move(includePrereleases))]() mutable {
+            // A file that cannot be read in memory counts as an unreadable one: the defaults.
+            TruneUpdateConfig config = resultOrFailure(
+                [&] { return store.loadConfig(); }, [](const std::exception&) { return TruneUpdateConfig(); });
+            includePrereleases->set_value(config.includePrereleases);
+            post(self, [config = std::move(config)](UpdateStudioViewModel& model) mutable {
+                model.applyStoredConfig(std::move(config));
+            });
         });
-    });
 }
 
-// A history written meanwhile comes back after this with the stored entries and its own; one
-// cleared meanwhile stays clear.
-void UpdateStudioViewModel::applyStoredFiles(TruneUpdateConfig config, std::vector<UpdateLogEntry> history)
+void UpdateStudioViewModel::applyStoredConfig(TruneUpdateConfig config)
 {
     for (const auto& change : d->configChangesBeforeLoad)
         change(config);
@@ -165,8 +161,6 @@ void UpdateStudioViewModel::applyStoredFiles(TruneUpdateConfig config, std::vect
     assign(StudioField::config, &StudioState::config, std::move(config));
     if (changedBeforeLoad)
         saveConfig();
-    if (!d->historyClearedBeforeLoad)
-        assign(StudioField::history, &StudioState::history, std::move(history));
 
     configureTrashWatcher();
     scheduleAutoCheckTimer();
@@ -176,6 +170,31 @@ void UpdateStudioViewModel::applyStoredFiles(TruneUpdateConfig config, std::vect
             QString::number(m_state.config.autoCheckIntervalHours)),
         u"lifecycle"_s);
     refreshAllAndCheckUpdates();
+    loadStoredHistory();
+}
+
+// A long history takes seconds to read on a busy machine, and the first check needs the settings
+// alone, so the history is read once that check has begun. The history pool runs one task at a
+// time in order: an entry added before this read is in the file it reads, and one added later
+// lands, and is shown, after it.
+void UpdateStudioViewModel::loadStoredHistory()
+{
+    StudioThreadPools::history().start([self = QPointer(this), store = d->store] {
+        // A file that cannot be read in memory counts as an unreadable one: no history.
+        std::vector<UpdateLogEntry> history = resultOrFailure(
+            [&] { return store.loadHistory(); }, [](const std::exception&) { return std::vector<UpdateLogEntry>(); });
+        post(self, [history = std::move(history)](UpdateStudioViewModel& model) mutable {
+            model.applyStoredHistory(std::move(history));
+        });
+    });
+}
+
+// One cleared while it was read stays clear.
+void UpdateStudioViewModel::applyStoredHistory(std::vector<UpdateLogEntry> history)
+{
+    d->storedHistoryLoaded = true;
+    if (!d->historyClearedBeforeLoad)
+        assign(StudioField::history, &StudioState::history, std::move(history));
 }
 
 // Quitting waits a bounded time for the work still running on the worker pools, and then ends the

@@ -57,8 +57,9 @@ public:
 
     const StudioState& state() const { return m_state; }
     // Whether the stored settings and history have been read. They are read off the main thread
-    // when the view model is made; until then the state holds the defaults, and the feeds of the
-    // first refresh, the Trash watcher and the check timer wait for them.
+    // when the view model is made, the history once the settings are in; until then the state
+    // holds the defaults and no history, and the feeds of the first refresh, the Trash watcher
+    // and the check timer wait for the settings.
     bool hasLoadedStoredFiles() const;
     // Changes are announced once per turn of the event loop; this announces those collected so far
     // at once, for a window about to paint, so that its frame shows the state as it is.
@@ -230,10 +231,12 @@ private:
     void receiveSearchResults(quint64 search, const QString& query,
         const std::expected<std::vector<HomebrewItem>, HomebrewCommandError>& outcome);
 
-    // Reads the stored settings and history on a worker; the stored prerelease setting goes to
-    // `includePrereleases` as soon as it is read, for the first pass's feed check.
+    // Reads the stored settings on a worker, then the history; the stored prerelease setting goes
+    // to `includePrereleases` as soon as it is read, for the first pass's feed check.
     void loadStoredFiles(std::promise<bool> includePrereleases);
-    void applyStoredFiles(TruneUpdateConfig config, std::vector<UpdateLogEntry> history);
+    void applyStoredConfig(TruneUpdateConfig config);
+    void loadStoredHistory();
+    void applyStoredHistory(std::vector<UpdateLogEntry> history);
     // Shows the changed settings and saves them; returns false while the stored settings are still
     // being read, when the change is kept for them instead.
     bool changeConfig(std::function<void(TruneUpdateConfig&)> change);

@@ -196,7 +196,7 @@ void UpdateStudioViewModel::removeIgnoredBundleID(const QString& bundleID)
 // main thread; the history it hands back is published when the write is done.
 void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 {
-    StudioThreadPools::records().start([self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
+    StudioThreadPools::history().start([self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
         // A write that throws leaves the history shown as it was.
         std::optional<std::vector<UpdateLogEntry>> history
             = resultOrFailure([&] { return std::optional(store.appendHistory(entry)); },
@@ -211,7 +211,7 @@ void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 
 void UpdateStudioViewModel::saveConfig()
 {
-    StudioThreadPools::records().start([store = d->store, config = m_state.config]() mutable {
+    StudioThreadPools::settings().start([store = d->store, config = m_state.config]() mutable {
         resultOrFailure([&] { store.saveConfig(config); }, [](const std::exception&) {});
     });
 }

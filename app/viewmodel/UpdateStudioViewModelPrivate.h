@@ -82,9 +82,10 @@ struct UpdateStudioViewModel::Private {
     UninstallSession uninstallSession;
 
     UpdateConfigStore store;
-    bool storedFilesLoaded = false;
-    // What the user changed before the stored files were read, made again on them once read.
+    bool storedFilesLoaded = false; // the settings
+    // What the user changed before the stored settings were read, made again on them once read.
     std::vector<std::function<void(TruneUpdateConfig&)>> configChangesBeforeLoad;
+    bool storedHistoryLoaded = false;
     bool historyClearedBeforeLoad = false;
     SparkleUpdateChecker sparkleChecker;
     TrashAppWatcher trashWatcher;

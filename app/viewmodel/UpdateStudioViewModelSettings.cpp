@@ -77,9 +77,9 @@ void UpdateStudioViewModel::scheduleAutoCheckTimer()
 void UpdateStudioViewModel::clearHistory()
 {
     // Queued behind any history write still pending, so nothing written before survives the clear.
-    StudioThreadPools::records().start(
+    StudioThreadPools::history().start(
         [store = d->store]() mutable { resultOrFailure([&] { store.clearHistory(); }, [](const std::exception&) {}); });
-    d->historyClearedBeforeLoad = !d->storedFilesLoaded;
+    d->historyClearedBeforeLoad = !d->storedHistoryLoaded;
     assign(StudioField::history, &StudioState::history, std::vector<UpdateLogEntry>());
     showToast(t(u"Update history cleared."_s, u"Güncelleme geçmişi temizlendi."_s), false);
 }

@@ -68,8 +68,8 @@ public:
 inline bool waitForStudioWork()
 {
     const QList<QThreadPool*> pools{&StudioThreadPools::refresh(), &StudioThreadPools::sizes(),
-        &StudioThreadPools::homebrew(), &StudioThreadPools::files(), &StudioThreadPools::records(),
-        &StudioThreadPools::views()};
+        &StudioThreadPools::homebrew(), &StudioThreadPools::files(), &StudioThreadPools::settings(),
+        &StudioThreadPools::history(), &StudioThreadPools::views()};
     const auto idle = [&] {
         return std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->waitForDone(0); });
     };
@@ -82,10 +82,17 @@ inline bool waitForStudioWork()
     });
 }
 
-// The refresh that construction starts has run to its end.
+// The first check has run to its end.
+inline bool hasEndedFirstCheck(const UpdateStudioViewModel& model)
+{
+    return model.state().lastCheckDate && !model.state().isCheckingUpdates;
+}
+
+// The refresh that construction starts has run to its end, and the stored history, read once that
+// refresh has begun, is in.
 inline bool waitForFirstRefresh(const UpdateStudioViewModel& model)
 {
-    return waitUntil([&] { return model.state().lastCheckDate && !model.state().isCheckingUpdates; });
+    return waitUntil([&] { return hasEndedFirstCheck(model) && model.hasLoadedStoredFiles(); });
 }
 
 // Asks for a refresh and waits until the series that covers it has ended.

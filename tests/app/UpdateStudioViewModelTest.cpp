@@ -41,17 +41,17 @@ protected:
     StudioTestHome home;
 };
 
-// Holds the records pool, which reads and writes the stored files one task at a time, until
+// Holds a pool that runs one task at a time, as the settings' and the history's do, until
 // released: what a view model asks of it meanwhile waits behind the hold.
-class RecordsPoolHold final {
+class PoolHold final {
 public:
-    RecordsPoolHold()
+    explicit PoolHold(QThreadPool& pool)
     {
-        StudioThreadPools::records().start([gate = m_gate] { gate->acquire(); });
+        pool.start([gate = m_gate] { gate->acquire(); });
     }
-    ~RecordsPoolHold() { release(); }
-    RecordsPoolHold(const RecordsPoolHold&) = delete;
-    RecordsPoolHold& operator=(const RecordsPoolHold&) = delete;
+    ~PoolHold() { release(); }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
 
     void release()
     {
@@ -157,7 +157,7 @@ TEST_F(UpdateStudioViewModelTest, TheStoredFilesAreReadOffTheMainThreadAndShownW
     const UpdateLogEntry entry = historyEntry(u"Lumen"_s, 1'700'000'000);
     store.appendHistory(entry);
 
-    RecordsPoolHold hold;
+    PoolHold hold(StudioThreadPools::settings());
     UpdateStudioViewModel model(home.environment());
     settle();
     EXPECT_FALSE(model.hasLoadedStoredFiles());
@@ -211,7 +211,7 @@ TEST_F(UpdateStudioViewModelTest, TheFirstPassTakesTheWorkStartedWhileTheStoredF
             return FastDirectorySizeReader::allocatedSize(path, true);
         };
 
-        RecordsPoolHold hold;
+        PoolHold hold(StudioThreadPools::settings());
         UpdateStudioViewModel model(environment);
         ASSERT_TRUE(waitUntil([&] { return infoRuns(brew.fake) == 1 && *measured == 1; }));
         settle();
@@ -393,7 +393,7 @@ TEST_F(UpdateStudioViewModelTest, WhatIsWrittenBeforeTheStoredFilesAreReadKeepsT
         store.saveConfig({.ignoredBundleIDs = {u"com.example.kept"_s}, .autoCheckIntervalHours = 12});
         store.appendHistory(stored);
 
-        RecordsPoolHold hold;
+        PoolHold hold(StudioThreadPools::settings());
         UpdateStudioViewModel model(caseHome.environment());
         c.write(model);
         hold.release();
@@ -405,6 +405,70 @@ TEST_F(UpdateStudioViewModelTest, WhatIsWrittenBeforeTheStoredFilesAreReadKeepsT
         EXPECT_EQ(store.loadConfig().ignoredBundleIDs, c.ignored);
         EXPECT_EQ(store.loadConfig().autoCheckIntervalHours, c.hours);
         EXPECT_EQ(model.autoCheckTimer().intervalAsDuration(), std::chrono::hours(c.hours));
+    }
+}
+
+// A long history takes seconds to read on a busy machine; the first check needs only the settings.
+// With the history's read held, the check begins without it and runs to its end.
+TEST_F(UpdateStudioViewModelTest, TheFirstCheckBeginsAndEndsWhileTheHistoryIsStillRead)
+{
+    const NoBrewAnywhere noBrew;
+    UpdateConfigStore store(home.configFolder(), 500);
+    store.saveConfig({.autoCheckIntervalHours = 12});
+    const UpdateLogEntry entry = historyEntry(u"Lumen"_s, 1'700'000'000);
+    store.appendHistory(entry);
+
+    PoolHold hold(StudioThreadPools::history());
+    UpdateStudioViewModel model(home.environment());
+    ASSERT_TRUE(waitUntil([&] { return hasEndedFirstCheck(model); }));
+    EXPECT_EQ(home.logMessages(TruneLogLevel::info, u"lifecycle"_s),
+        QStringList{u"TruneUpdate initialized (brewAvailable=false, watchTrash=true, autoCheckHours=12)"_s});
+    EXPECT_FALSE(model.hasLoadedStoredFiles());
+    EXPECT_TRUE(model.state().history.empty());
+
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
+    EXPECT_EQ(model.state().history, std::vector{entry});
+}
+
+// Entries added and clears asked for while the history is still being read: none is lost, none
+// brings back what it replaced, and what is written holds the whole stored history.
+TEST_F(UpdateStudioViewModelTest, WhatIsWrittenWhileTheHistoryIsReadKeepsItAndItself)
+{
+    const NoBrewAnywhere noBrew;
+    const UpdateLogEntry stored = historyEntry(u"Stored"_s, 1'700'000'000);
+    const UpdateLogEntry added = historyEntry(u"Added"_s, 1'700'000'100);
+    const UpdateLogEntry later = historyEntry(u"Later"_s, 1'700'000'200);
+    const struct {
+        const char* label;
+        std::function<void(UpdateStudioViewModel&)> write;
+        std::vector<UpdateLogEntry> history;
+    } cases[] = {
+        {"an entry", [&](UpdateStudioViewModel& model) { StudioTestAccess::recordHistory(model, added); },
+            {added, stored}},
+        {"a clear", [](UpdateStudioViewModel& model) { model.clearHistory(); }, {}},
+        {"a clear, then an entry",
+            [&](UpdateStudioViewModel& model) {
+                model.clearHistory();
+                StudioTestAccess::recordHistory(model, later);
+            },
+            {later}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        StudioTestHome caseHome;
+        UpdateConfigStore store(caseHome.configFolder(), 500);
+        store.appendHistory(stored);
+
+        PoolHold hold(StudioThreadPools::history());
+        UpdateStudioViewModel model(caseHome.environment());
+        ASSERT_TRUE(waitUntil([&] { return hasEndedFirstCheck(model); }));
+        c.write(model);
+        hold.release();
+        ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
+        ASSERT_TRUE(waitForStudioWork());
+        EXPECT_EQ(model.state().history, c.history);
+        EXPECT_EQ(store.loadHistory(), c.history);
     }
 }
 

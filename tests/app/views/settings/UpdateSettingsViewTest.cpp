@@ -59,7 +59,7 @@ protected:
     // The settings as the file holds them once every pending write has landed.
     TruneUpdateConfig storedConfig() const
     {
-        StudioThreadPools::records().waitForDone();
+        StudioThreadPools::settings().waitForDone();
         return store().loadConfig();
     }
 
@@ -555,7 +555,7 @@ TEST_F(UpdateSettingsViewTest, ClearHistoryAsksFirstWithCancelAsTheDefault)
     ASSERT_TRUE(waitUntil([&] { return !clear->isEnabled(); }));
     EXPECT_TRUE(frame.findAll<QWidget>(u"historyRow"_s).isEmpty());
     EXPECT_TRUE(frame.find<QLabel>(u"historyEmptyText"_s)->isVisibleTo(frame.view));
-    StudioThreadPools::records().waitForDone();
+    StudioThreadPools::history().waitForDone();
     EXPECT_TRUE(store().loadHistory().empty());
     EXPECT_EQ(toasts.lastMessage(), u"Update history cleared."_s);
 }
@@ -596,7 +596,7 @@ TEST_F(UpdateSettingsViewTest, ClearHistoryConfirmationShowsWhereTheKeyboardIs)
         QTest::keyClick(clear, Qt::Key_Return);
         settle();
         EXPECT_TRUE(model->state().history.empty());
-        StudioThreadPools::records().waitForDone();
+        StudioThreadPools::history().waitForDone();
     }
 }
 
