@@ -41,7 +41,11 @@ public:
     QAccessibleInterface* focusChild() const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::Role role() const override
+    {
+        const AccessibleRows* rows = rowsOf(m_list);
+        return rows && isValid() && rows->isAccessibleHeading(m_index) ? QAccessible::Heading : QAccessible::ListItem;
+    }
     void setText(QAccessible::Text, const QString&) override { }
 
     QString text(QAccessible::Text which) const override

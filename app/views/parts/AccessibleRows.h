@@ -26,6 +26,12 @@ class AccessibleRows {
 public:
     virtual QString accessibleRowText(const QModelIndex& index) const = 0;
     virtual std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) = 0;
+    // A row that heads a group of rows (a category title) is read as a heading, not as an item.
+    virtual bool isAccessibleHeading(const QModelIndex& index) const
+    {
+        Q_UNUSED(index);
+        return false;
+    }
 
 protected:
     ~AccessibleRows() = default;

@@ -242,6 +242,11 @@ QString LeftoverRowDelegate::accessibleRowText(const QModelIndex& index) const
     return parts.join(u", "_s);
 }
 
+bool LeftoverRowDelegate::isAccessibleHeading(const QModelIndex& index) const
+{
+    return index.isValid() && isHeader(index);
+}
+
 std::vector<AccessibleRowAction> LeftoverRowDelegate::accessibleRowActions(const QModelIndex& index)
 {
     if (!index.isValid() || isHeader(index))

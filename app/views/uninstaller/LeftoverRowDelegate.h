@@ -35,6 +35,7 @@ public:
 
     QString accessibleRowText(const QModelIndex& index) const override;
     std::vector<AccessibleRowAction> accessibleRowActions(const QModelIndex& index) override;
+    bool isAccessibleHeading(const QModelIndex& index) const override;
     // The keys of the focused row: Space ticks it, Return shows it in the file manager.
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

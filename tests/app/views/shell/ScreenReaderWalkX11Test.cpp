@@ -161,6 +161,7 @@ TEST_F(ScreenReaderWalkTest, EveryListReadsItsRowsWithTheirActionsOnEveryVisitIn
         QAccessibleInterface* heading = leftovers->child(0);
         EXPECT_TRUE(heading->text(QAccessible::Name).contains(u", "_s))
             << heading->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(heading->role(), QAccessible::Heading);
         EXPECT_TRUE(actionsOf(heading).isEmpty());
         EXPECT_FALSE(heading->state().checkable);
         QAccessibleInterface* plist = rowNamed(list(u"leftoverList"_s), u"com.example.lumen.plist, "_s);
