@@ -180,7 +180,8 @@ TEST_F(MenuBarUpdatePopoverViewTest, WithNoBundlesTheLineSaysWhereItLookedAndThe
     ASSERT_TRUE(refreshAndWait(model));
     EXPECT_EVENTUALLY_EQ(find<QLabel>(u"popoverAllCurrentLabel"_s).text(), u"Taranan 1 uygulamanın tümü güncel."_s);
     EXPECT_EQ(find<StudioSymbolGlyph>(u"popoverAllCurrentSymbol"_s).symbol(), u"checkmark.seal.fill"_s);
-    EXPECT_TRUE(shown(u"popoverStatusLabel"_s));
+    // The header follows once the check has ended, which may be a turn after the list.
+    EXPECT_EVENTUALLY_TRUE(shown(u"popoverStatusLabel"_s));
     EXPECT_EQ(status(), u"Güncel"_s);
 }
 
