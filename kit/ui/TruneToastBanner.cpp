@@ -1,5 +1,6 @@
 #include "kit/ui/TruneToastBanner.h"
 
+#include "kit/ui/TruneAnnouncement.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -105,6 +106,7 @@ TruneToastBanner::TruneToastBanner(const QString& message, bool isError, QWidget
     setFont(truneFont(TruneTextStyle::callout, QFont::Medium));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(message);
+    TruneAnnouncement::markAsNotification(*this);
     m_capsule = new ToastCapsule(*this);
 }
 

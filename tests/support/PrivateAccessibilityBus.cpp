@@ -26,6 +26,9 @@ bool startPrivateAccessibilityBus()
         return false;
     }
     static LauncherProcess launcher;
+    // Each test file of a program asks for the bus; the first one starts it.
+    if (launcher.pid > 0)
+        return true;
     launcher.pid = spawnHelperProcess({launcherPath, "--a11y=1", "--launch-immediately"});
     return launcher.pid > 0;
 }

@@ -9,6 +9,7 @@
 #include "kit/foundation/TruneAppLogger.h"
 #include "kit/foundation/TruneAppVersion.h"
 #include "kit/ui/TruneAnimations.h"
+#include "kit/ui/TruneAnnouncement.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneToastBanner.h"
@@ -92,6 +93,7 @@ MainUpdateStudioView::MainUpdateStudioView(UpdateStudioViewModel& viewModel, con
             delete m_toast;
     });
     connect(&m_viewModel, &UpdateStudioViewModel::changed, this, &MainUpdateStudioView::sync);
+    connect(&m_viewModel, &UpdateStudioViewModel::toastShown, this, &MainUpdateStudioView::announceToast);
 
     showTab(m_viewModel.state().selectedTab);
     syncDrawer();
@@ -175,17 +177,21 @@ void MainUpdateStudioView::layOutDrawer()
     applyFade(m_drawerFade, m_drawerProgress);
 }
 
-void MainUpdateStudioView::syncToast()
+bool MainUpdateStudioView::syncToast()
 {
     const StudioState& state = m_viewModel.state();
     if (!state.toastMessage) {
         if (m_toast)
             TruneAnimations::run(*m_toastAnimation, TruneAnimations::layer(), 0.0);
-        return;
+        return false;
     }
     const bool replacing = m_toast != nullptr;
-    if (replacing && m_toast->message() == *state.toastMessage && m_toast->isError() == state.toastIsError)
-        return;
+    if (replacing && m_toast->message() == *state.toastMessage && m_toast->isError() == state.toastIsError) {
+        // The same message again while the toast slides out brings it back.
+        if (m_toastAnimation->endValue().toReal() < 1)
+            TruneAnimations::run(*m_toastAnimation, TruneAnimations::layer(), 1.0);
+        return false;
+    }
     // A new message takes the place of the one shown, without sliding again.
     delete m_toast;
     m_toast = new TruneToastBanner(*state.toastMessage, state.toastIsError, this);
@@ -198,6 +204,15 @@ void MainUpdateStudioView::syncToast()
         m_toastProgress = 0;
     TruneAnimations::run(*m_toastAnimation, TruneAnimations::layer(), 1.0);
     layOutToast();
+    return true;
+}
+
+// Every toast is read out when it is shown, also one that repeats the message on screen.
+void MainUpdateStudioView::announceToast()
+{
+    const bool madeNew = syncToast();
+    if (m_toast)
+        TruneAnnouncement::announce(*m_toast, !madeNew);
 }
 
 double MainUpdateStudioView::toastInset() const

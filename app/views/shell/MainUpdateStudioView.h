@@ -56,7 +56,9 @@ private:
     void sync(StudioFields fields);
     void showTab(UpdateStudioTab tab);
     void syncDrawer();
-    void syncToast();
+    // Whether it made a new toast.
+    bool syncToast();
+    void announceToast();
     void syncVersionSheet();
     void layOutDrawer();
     void layOutToast();

@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "kit/foundation/TruneByteFormatter.h"
+#include "kit/ui/TruneAnnouncement.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -48,6 +49,7 @@ TrashLeftoverBanner::TrashLeftoverBanner(UpdateStudioViewModel& viewModel, QWidg
     , m_closeButton(new TruneGlassButton(QString(), false, this))
 {
     setObjectName(u"trashBanner"_s);
+    TruneAnnouncement::markAsNotification(*this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 9, 18, 9);
     row->setSpacing(12);
@@ -99,15 +101,21 @@ QString TrashLeftoverBanner::message() const
 void TrashLeftoverBanner::sync()
 {
     const std::vector<TrashLeftoverAlert>& alerts = m_viewModel.state().trashAlerts;
+    const bool wasShowing = isVisible();
+    const std::optional<QUuid> shownAlert = m_alert ? std::optional(m_alert->id()) : std::nullopt;
     if (alerts.empty())
         m_alert.reset();
     else
         m_alert = alerts.front();
-    setVisible(m_alert.has_value());
 
     const QString text = message();
     if (m_message->text() != text)
         m_message->setText(text);
+    setAccessibleName(text);
+    setVisible(m_alert.has_value());
+    // A new alert is read out; the same one in another language is not.
+    if (m_alert && m_alert->id() != shownAlert)
+        TruneAnnouncement::announce(*this, wasShowing);
     const QString review = m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s);
     if (m_reviewButton->text() != review)
         m_reviewButton->setText(review);
