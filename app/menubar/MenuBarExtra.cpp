@@ -4,6 +4,7 @@
 #include "app/menubar/MenuBarTrayIcon.h"
 #include "app/menubar/MenuBarUpdatePopoverView.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "kit/ui/TruneReachablePopup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,6 +114,8 @@ QWidget* MenuBarExtra::makePopup()
 {
     auto* popup = new QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint);
     popup->setObjectName(u"menuBarPopup"_s);
+    popup->setAccessibleName(u"TruneUpdate"_s);
+    truneMakePopupReachable(*popup);
     popup->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -249,6 +249,10 @@ QWidget* MenuBarUpdatePopoverView::buildAppRow(const ShownRow& shown)
     auto* button = new TruneGlassButton(
         shown.viaHomebrew ? m_viewModel.t(u"Update"_s, u"Güncelle"_s) : m_viewModel.t(u"Download"_s, u"İndir"_s));
     button->setObjectName(u"popoverAppButton"_s);
+    // Read out of its row, the button says which app it is for.
+    button->setAccessibleName(shown.viaHomebrew
+            ? m_viewModel.t(u"Update %1"_s, u"%1 uygulamasını güncelle"_s).arg(shown.app.name)
+            : m_viewModel.t(u"Download %1"_s, u"%1 uygulamasını indir"_s).arg(shown.app.name));
     button->setProperty("viaHomebrew", shown.viaHomebrew);
     const InstalledAppRecord app = shown.app;
     connect(button, &QAbstractButton::clicked, this, [this, app] { m_viewModel.updateApp(app); });
@@ -329,6 +333,7 @@ void MenuBarUpdatePopoverView::syncAppRows()
             m_appRowsLayout->addWidget(buildAppRow(row));
         m_shownRows = std::move(rows);
         m_rowsLanguage = state.language;
+        orderTabStops();
     }
     m_appRows->setVisible(!m_shownRows.empty());
     m_allCurrentLine->setVisible(m_shownRows.empty());
@@ -373,6 +378,16 @@ void MenuBarUpdatePopoverView::syncRowButtons()
         m_rowButtons[index]->setEnabled(!(m_shownRows[index].viaHomebrew && state.isBrewCommandRunning) && !opening);
         m_rowButtons[index]->setSymbol(opening ? u"timer"_s : QString());
     }
+}
+
+// Rows made after the footer would otherwise come after it: Tab goes from the top down, as shown.
+void MenuBarUpdatePopoverView::orderTabStops()
+{
+    std::vector<QWidget*> stops{m_feedbackButton, m_trashAlertButton};
+    stops.insert(stops.end(), m_rowButtons.begin(), m_rowButtons.end());
+    stops.insert(stops.end(), {m_checkButton, m_stopButton, m_upgradeAllButton, m_openStudioButton});
+    for (size_t index = 1; index < stops.size(); ++index)
+        QWidget::setTabOrder(stops[index - 1], stops[index]);
 }
 
 void MenuBarUpdatePopoverView::syncFooter()

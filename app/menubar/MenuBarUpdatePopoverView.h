@@ -53,6 +53,7 @@ private:
     void syncRowButtons();
     void syncFooter();
     void fitFooter();
+    void orderTabStops();
 
     UpdateStudioViewModel& m_viewModel;
     std::function<void()> m_onOpenStudio;

@@ -1,5 +1,6 @@
 #include "app/menubar/MenuBarUpdatePopoverView.h"
 
+#include "app/menubar/MenuBarExtra.h"
 #include "app/menubar/MenuBarTrayIcon.h"
 #include "app/views/parts/StudioPageParts.h"
 #include "kit/ui/TruneElidedLabel.h"
@@ -10,11 +11,13 @@
 #include "tests/app/views/apps/AppsTabFixture.h"
 #include "tests/support/TestWaits.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -336,6 +339,99 @@ TEST_F(MenuBarUpdatePopoverViewTest, TheNewestTrashAlertOpensInTheUninstaller)
     ASSERT_TRUE(state().uninstallerTargetApp);
     EXPECT_EQ(state().uninstallerTargetApp->name, u"<i>Evil</i>"_s);
     EXPECT_EVENTUALLY_EQ(title.text(), u"Older artıkları bulundu"_s);
+}
+
+// Read out of its row, each app's button says which app it is for, in the popover's language,
+// while it shows its short title; Tab goes from the header down the rows to the footer, as they
+// are shown, also after the rows were made anew.
+TEST_F(MenuBarUpdatePopoverViewTest, EachRowButtonNamesItsAppAndTabFollowsTheRowsDown)
+{
+    UpdateStudioViewModel& model = startStudio();
+    showPopover(model);
+    struct Case {
+        TruneLanguage language;
+        QStringList names;
+    };
+    const std::vector<Case> cases{
+        {TruneLanguage::en, {u"Download Feedy"_s, u"Update Firefox"_s}},
+        {TruneLanguage::tr, {u"Feedy uygulamasını indir"_s, u"Firefox uygulamasını güncelle"_s}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.language.rawValue().toStdString());
+        model.setLanguage(test.language);
+        const auto buttonNames = [&] {
+            QStringList names;
+            for (TruneGlassButton* button : popover->findChildren<TruneGlassButton*>(u"popoverAppButton"_s))
+                names.append(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+            return names;
+        };
+        EXPECT_EVENTUALLY_EQ(buttonNames(), test.names);
+        // Rows made anew show a turn later.
+        EXPECT_EVENTUALLY_TRUE(std::ranges::all_of(popover->findChildren<TruneGlassButton*>(u"popoverAppButton"_s),
+            [&](const QWidget* button) { return button->isVisibleTo(popover.get()); }));
+        EXPECT_EQ(rows(),
+            (QStringList{u"Feedy | 1.0 → 2.0 | "_s + model.t(u"Download"_s, u"İndir"_s),
+                u"Firefox | 124.0.2 → 125.0.3 | "_s + model.t(u"Update"_s, u"Güncelle"_s)}));
+
+        QWidgetList stops;
+        for (QWidget* next = popover->nextInFocusChain(); next != popover.get(); next = next->nextInFocusChain()) {
+            if (next->isVisibleTo(popover.get()) && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+                stops.append(next);
+        }
+        QWidgetList shownOrder = stops;
+        std::stable_sort(shownOrder.begin(), shownOrder.end(), [&](const QWidget* one, const QWidget* other) {
+            const QPoint first = one->mapTo(popover.get(), QPoint(0, 0));
+            const QPoint second = other->mapTo(popover.get(), QPoint(0, 0));
+            return std::pair(first.y() + one->height() / 2, first.x())
+                < std::pair(second.y() + other->height() / 2, second.x());
+        });
+        const auto names = [](const QWidgetList& widgets) {
+            QStringList read;
+            for (const QWidget* widget : widgets)
+                read.append(widget->objectName() + u':'
+                    + QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget))->text(QAccessible::Name));
+            return read;
+        };
+        EXPECT_EQ(names(stops), names(shownOrder));
+        EXPECT_EQ(stops.count(find(u"popoverAppRows"_s).findChildren<TruneGlassButton*>().front()), 1);
+    }
+}
+
+// The popover's window, a popup, is among the application's accessible children while it is
+// open, so a screen reader walking the program reaches its buttons.
+TEST_F(MenuBarUpdatePopoverViewTest, TheOpenPopupIsReachableFromTheApplication)
+{
+    UpdateStudioViewModel& model = startStudio();
+    MenuBarExtra extra(
+        model, [] {}, popoverAccent);
+    const auto popupIndex = [&] {
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        for (int index = 0; index < application->childCount(); ++index) {
+            QAccessibleInterface* child = application->child(index);
+            if (child && extra.popup() && child->object() == extra.popup()) {
+                EXPECT_EQ(application->indexOfChild(child), index);
+                EXPECT_EQ(child->parent(), application);
+                return index;
+            }
+        }
+        return -1;
+    };
+    extra.showPopup();
+    ASSERT_NE(extra.popup(), nullptr);
+    EXPECT_GE(popupIndex(), 0);
+    const auto reads = [](QAccessibleInterface* node, const QString& name, const auto& self) -> bool {
+        if (!node)
+            return false;
+        if (node->text(QAccessible::Name) == name)
+            return true;
+        for (int child = 0; child < node->childCount(); ++child)
+            if (self(node->child(child), name, self))
+                return true;
+        return false;
+    };
+    EXPECT_EVENTUALLY_TRUE(reads(QAccessible::queryAccessibleInterface(qApp), u"Download Feedy"_s, reads));
+    extra.popup()->close();
+    EXPECT_EQ(popupIndex(), -1) << "a closed popup is not read";
 }
 
 TEST(MenuBarTrayIconTest, TheCountIsPaintedIntoEverySize)
