@@ -127,7 +127,20 @@ private:
 
 } // namespace
 
-class OutcomeAnnouncementTest : public StudioWithSamplesTest {
+// The studio, whose Trash can be made unusable.
+class OutcomeStudioTest : public StudioWithSamplesTest {
+protected:
+    // The Trash turns into a plain file, so that every move to it is refused.
+    QString breakTheTrash()
+    {
+        const QString trash = home.home.dataHome() + u"/Trash"_s;
+        EXPECT_TRUE(TreeRemoval::removeTree(trash));
+        BundleMaker::writeFile(trash, "not a folder");
+        return trash;
+    }
+};
+
+class OutcomeAnnouncementTest : public OutcomeStudioTest {
 protected:
     void SetUp() override
     {
@@ -163,15 +176,6 @@ protected:
         }
         told.clear();
         return messages;
-    }
-
-    // The Trash turns into a plain file, so that every move to it is refused.
-    QString breakTheTrash()
-    {
-        const QString trash = home.home.dataHome() + u"/Trash"_s;
-        EXPECT_TRUE(TreeRemoval::removeTree(trash));
-        BundleMaker::writeFile(trash, "not a folder");
-        return trash;
     }
 
     void moveInspectedLeftovers()
@@ -281,7 +285,7 @@ TEST_F(OutcomeAnnouncementTest, TheTrashBannerAnnouncesEachNewAlert)
         banner.message());
 }
 
-class OutcomeAnnouncementOverTheBusTest : public StudioWithSamplesTest {
+class OutcomeAnnouncementOverTheBusTest : public OutcomeStudioTest {
 protected:
     void SetUp() override
     {
@@ -309,9 +313,7 @@ TEST_F(OutcomeAnnouncementOverTheBusTest, TheToastsTextReachesTheScreenReader)
 {
     openStudioWithSamples();
     ASSERT_TRUE(inspect(u"Lumen"_s));
-    const QString trash = home.home.dataHome() + u"/Trash"_s;
-    ASSERT_TRUE(TreeRemoval::removeTree(trash));
-    BundleMaker::writeFile(trash, "not a folder");
+    const QString trash = breakTheTrash();
     ToastLog toasts(*model);
     model->setLanguage(TruneLanguage::tr);
     settle();
