@@ -230,12 +230,7 @@ TEST_F(StudioShellTest, AMoveTheTrashRefusesLeavesTheReviewUnderAToastNamingTheT
 {
     makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
     openStudio();
-    const QString trash = home.home.dataHome() + u"/Trash"_s;
-    ASSERT_TRUE(TreeRemoval::removeTree(trash));
-    BundleMaker::writeFile(trash, "not a folder");
-    const auto lumen = std::ranges::find(model->state().installedApps, u"Lumen"_s, &InstalledAppRecord::name);
-    ASSERT_NE(lumen, model->state().installedApps.end());
-    model->inspectAppForUninstall(*lumen, true);
+    const QString trash = inspectWithTheTrashRefusing(u"Lumen"_s);
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         SCOPED_TRACE(language.rawValue().toStdString());
         model->setLanguage(language);
@@ -266,12 +261,7 @@ TEST_F(StudioShellTest, AtTheLeastSizeTheMoveButtonIsWholeAndTheToastLeavesItInS
     const QString preferences = home.home.filePath(u"Library/Preferences/com.example.lumen.plist"_s);
     openStudio();
     view->resize(MainUpdateStudioView::minimumWidth, MainUpdateStudioView::minimumHeight);
-    const QString trash = home.home.dataHome() + u"/Trash"_s;
-    ASSERT_TRUE(TreeRemoval::removeTree(trash));
-    BundleMaker::writeFile(trash, "not a folder");
-    const auto lumen = std::ranges::find(model->state().installedApps, u"Lumen"_s, &InstalledAppRecord::name);
-    ASSERT_NE(lumen, model->state().installedApps.end());
-    model->inspectAppForUninstall(*lumen, true);
+    inspectWithTheTrashRefusing(u"Lumen"_s);
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         SCOPED_TRACE(language.rawValue().toStdString());
         model->setLanguage(language);

@@ -160,6 +160,17 @@ protected:
         return makeApp(u"Lumen"_s, u"com.example.lumen"_s);
     }
 
+    // Lumen (see makeLumen), its bundle last changed on 2 January 2025, Nimbus and Orbit.
+    void makeThreeAppsLumenOldest()
+    {
+        const QString lumen = makeLumen();
+        makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
+        makeApp(u"Orbit"_s, u"org.sample.orbit"_s);
+        const qint64 longAgo = QDateTime(QDate(2025, 1, 2), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+        const timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(lumen).constData(), times), 0);
+    }
+
     // `count` small files in `folder`, written without the helpers' per-file checks, for speed.
     static void fillFolder(const QString& folder, int count)
     {
@@ -379,12 +390,7 @@ TEST_F(AppUninstallerViewTest, TheDropZoneTakesOnlyDragsOfLocalFiles)
 
 TEST_F(AppUninstallerViewTest, ThePickerSearchesCountsAndSortsWithOneCheckmark)
 {
-    const QString lumen = makeLumen();
-    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
-    makeApp(u"Orbit"_s, u"org.sample.orbit"_s);
-    const qint64 longAgo = QDateTime(QDate(2025, 1, 2), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
-    const timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
-    ASSERT_EQ(::utimes(QFile::encodeName(lumen).constData(), times), 0);
+    makeThreeAppsLumenOldest();
     start();
     ASSERT_TRUE(waitUntil([&] { return installed(u"Orbit"_s) && installed(u"Orbit"_s)->sizeBytes > 0; }));
     settle();
@@ -472,12 +478,7 @@ TEST_F(AppUninstallerViewTest, ThePickerSearchesCountsAndSortsWithOneCheckmark)
 // on the picked row.
 TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
 {
-    const QString lumen = makeLumen();
-    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
-    makeApp(u"Orbit"_s, u"org.sample.orbit"_s);
-    const qint64 longAgo = QDateTime(QDate(2025, 1, 2), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
-    const timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
-    ASSERT_EQ(::utimes(QFile::encodeName(lumen).constData(), times), 0);
+    makeThreeAppsLumenOldest();
     truneApplyStudioApplicationStyle();
     start();
     ASSERT_TRUE(waitUntil([&] {
