@@ -8,6 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Sets the date apart from the size it follows, for the eye only.
+const QString kDateMark = u"· "_s;
+
 bool sortsBySize(UninstallerAppSortOrder order)
 {
     return order == UninstallerAppSortOrder::sizeDescending || order == UninstallerAppSortOrder::sizeAscending;
@@ -48,7 +51,7 @@ std::vector<UninstallerAppRow> UninstallerAppListModel::rowsFor(const std::vecto
             .isSelected = targetID == app.id(),
         };
         if (sortsByDate(order) && app.modifiedAt)
-            row.dateText = u"· "_s + mediumDateText(*app.modifiedAt, dateLocale);
+            row.dateText = kDateMark + mediumDateText(*app.modifiedAt, dateLocale);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -63,7 +66,8 @@ QVariant UninstallerAppListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return row.name;
     case Qt::AccessibleTextRole:
-        return row.name + u", "_s + row.sizeText;
+        return row.dateText ? row.name + u", "_s + row.sizeText + u", "_s + row.dateText->sliced(kDateMark.size())
+                            : row.name + u", "_s + row.sizeText;
     case IdRole:
         return row.id;
     case PathRole:

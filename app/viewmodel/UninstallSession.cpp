@@ -109,8 +109,23 @@ void UninstallSession::inspect(const InstalledAppRecord& app, bool switchToTab)
 {
     if (switchToTab)
         m_host.showUninstaller();
-    m_target = app;
     m_includesBundle = bundleCanBeTrashed(app.path);
+    scan(app, {});
+}
+
+// The user's choices outlive the look after a move: the bundle option stays as it is, and each
+// leftover found again keeps its tick; only those found anew take the scan's default.
+void UninstallSession::inspectAgainKeepingChoices(const InstalledAppRecord& target)
+{
+    QHash<QString, bool> ticks;
+    for (const LeftoverFileItem& item : m_leftovers)
+        ticks.insert(item.path, item.isSelected);
+    scan(target, std::move(ticks));
+}
+
+void UninstallSession::scan(const InstalledAppRecord& app, QHash<QString, bool> keptTicks)
+{
+    m_target = app;
     m_leftovers.clear();
     m_isScanning = true;
     m_host.sessionChanged();
@@ -137,7 +152,10 @@ void UninstallSession::inspect(const InstalledAppRecord& app, bool switchToTab)
         },
         // A scan that cannot finish finds nothing.
         [](const std::exception&) { return InspectionResult(); },
-        [generation, id = app.id(), name = app.name](UninstallSession& session, InspectionResult result) {
+        [generation, id = app.id(), name = app.name, keptTicks = std::move(keptTicks)](
+            UninstallSession& session, InspectionResult result) {
+            for (LeftoverFileItem& item : result.leftovers)
+                item.isSelected = keptTicks.value(item.path, item.isSelected);
             session.applyInspection(generation, id, name, std::move(result.leftovers), result.measuredSize);
         });
 }
@@ -307,7 +325,7 @@ void UninstallSession::applyTrashRemoval(const InstalledAppRecord& target, bool 
         }
         m_host.appBundleTrashed();
     } else if (stillCurrent) {
-        inspect(target, false);
+        inspectAgainKeepingChoices(target);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/viewmodel/UpdateStudioEnvironment.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QUrl>
 
@@ -96,6 +97,10 @@ private:
 
     static std::optional<FileIdentity> fileIdentity(const QString& path);
 
+    // Makes `app` the target and scans its leftovers; a leftover whose path `keptTicks` holds
+    // takes that tick.
+    void scan(const InstalledAppRecord& app, QHash<QString, bool> keptTicks);
+    void inspectAgainKeepingChoices(const InstalledAppRecord& target);
     void abandonInspection();
     void applyInspection(quint64 generation, const QString& targetID, const QString& name,
         std::vector<LeftoverFileItem> leftovers, std::optional<qint64> measuredSize);

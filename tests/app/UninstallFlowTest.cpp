@@ -207,11 +207,64 @@ TEST_F(UninstallFlowTest, LeftoversOnlyKeepTheBundleAndRescanWhatIsLeft)
     EXPECT_TRUE(state.history.front().details.startsWith(u"Moved 2 item(s) to Trash ("_s));
     EXPECT_EQ(state.uninstallerTargetApp->name, u"Lumen"_s);
     EXPECT_EQ(state.selectedTab, UpdateStudioTab::uninstaller);
-    // The rescan shows what stayed, selected again.
+    // The rescan shows what stayed, still left out as the user chose.
     ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
     ASSERT_EQ(state.leftoverItems.size(), 1u);
     EXPECT_EQ(state.leftoverItems.front().path, preferences);
-    EXPECT_TRUE(state.leftoverItems.front().isSelected);
+    EXPECT_FALSE(state.leftoverItems.front().isSelected);
+}
+
+// The Trash refuses the move: the review is looked at again, and it keeps what the user chose,
+// each leftover's tick (by path) and the bundle option; only a leftover found anew takes the
+// default, and one that went is gone. Once the Trash works, the next move takes exactly that.
+TEST_F(UninstallFlowTest, ARefusedMoveKeepsTheUsersChoicesForTheNextOne)
+{
+    const QString bundle = makeLumen();
+    const QString appSupport = library(u"Application Support/com.example.lumen"_s);
+    const QString caches = library(u"Caches/com.example.lumen"_s);
+    const QString preferences = library(u"Preferences/com.example.lumen.plist"_s);
+    const QString logs = library(u"Logs/Lumen"_s); // found by the name alone: unticked at first
+    BundleMaker::writeFile(logs + u"/run.log"_s, QByteArray(700, 'l'));
+    auto model = makeModel();
+    const StudioState& state = model->state();
+    ASSERT_TRUE(inspectAndWait(*model, *installed(*model, u"Lumen"_s)));
+    const auto ticks = [&] {
+        QMap<QString, bool> ticks;
+        for (const LeftoverFileItem& item : state.leftoverItems)
+            ticks.insert(item.path, item.isSelected);
+        return ticks;
+    };
+    ASSERT_EQ(ticks(), (QMap<QString, bool>{{appSupport, true}, {caches, true}, {preferences, true}, {logs, false}}));
+    ASSERT_TRUE(state.includeAppBundleInTrash);
+
+    model->toggleLeftoverSelection(preferences);
+    model->toggleLeftoverSelection(logs);
+    model->setIncludeAppBundleInTrash(false);
+    // Meanwhile one leftover goes and another comes, found by the identifier: ticked at first.
+    const QString savedState = library(u"Saved Application State/com.example.lumen.savedState"_s);
+    BundleMaker::writeFile(savedState + u"/window.data"_s, QByteArray(500, 'w'));
+    ASSERT_TRUE(TreeRemoval::removeTree(appSupport));
+
+    const QString trash = home.home.dataHome() + u"/Trash"_s;
+    ASSERT_TRUE(TreeRemoval::removeTree(trash));
+    BundleMaker::writeFile(trash, "not a folder");
+    ASSERT_TRUE(moveAndWait(*model));
+    EXPECT_EQ(state.history.front().status, UpdateLogStatus::failed);
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
+    EXPECT_EQ(ticks(), (QMap<QString, bool>{{caches, true}, {preferences, false}, {logs, true}, {savedState, true}}));
+    EXPECT_FALSE(state.includeAppBundleInTrash);
+
+    ASSERT_TRUE(QFile::remove(trash));
+    ASSERT_TRUE(QDir().mkpath(trash));
+    ASSERT_TRUE(moveAndWait(*model));
+    EXPECT_EQ(state.history.front().status, UpdateLogStatus::success);
+    const QStringList moved = trashedOriginals().keys();
+    EXPECT_EQ(moved, (QStringList{caches, logs, savedState}));
+    EXPECT_TRUE(QFileInfo(bundle).isDir());
+    EXPECT_TRUE(QFileInfo(preferences).isFile());
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
+    EXPECT_EQ(ticks(), (QMap<QString, bool>{{preferences, false}}));
+    EXPECT_FALSE(state.includeAppBundleInTrash);
 }
 
 TEST_F(UninstallFlowTest, NothingSelectedStillWritesAnEmptyMoveEntry)

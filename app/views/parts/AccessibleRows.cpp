@@ -81,6 +81,10 @@ public:
         const QVariant check = m_index.data(Qt::CheckStateRole);
         state.checkable = check.isValid();
         state.checked = check.isValid() && check.value<Qt::CheckState>() == Qt::Checked;
+        const AccessibleRows* rows = rowsOf(m_list);
+        const std::optional<bool> picked = rows ? rows->isAccessibleRowPicked(m_index) : std::nullopt;
+        state.selectable = picked.has_value();
+        state.selected = picked.value_or(false);
         return state;
     }
 

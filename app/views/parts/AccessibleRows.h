@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QListView;
@@ -31,6 +32,13 @@ public:
     {
         Q_UNUSED(index);
         return false;
+    }
+    // In a list whose rows pick one thing (an app to look at), whether the row is the one picked;
+    // none for rows that pick nothing.
+    virtual std::optional<bool> isAccessibleRowPicked(const QModelIndex& index) const
+    {
+        Q_UNUSED(index);
+        return std::nullopt;
     }
 
 protected:

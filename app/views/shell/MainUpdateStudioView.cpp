@@ -3,6 +3,7 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/parts/BrewConsoleDrawerView.h"
 #include "app/views/parts/StudioHairline.h"
+#include "app/views/parts/ToastClearance.h"
 #include "app/views/shell/StudioHeaderBar.h"
 #include "app/views/shell/StudioTabPages.h"
 #include "app/views/shell/TrashLeftoverBanner.h"
@@ -147,6 +148,7 @@ void MainUpdateStudioView::showTab(UpdateStudioTab tab)
     m_tabPage = makeStudioTabPage(tab, m_viewModel, m_accent, m_column);
     m_columnLayout->insertWidget(3, m_tabPage, 1);
     m_tabPage->show();
+    layOutToast();
 }
 
 void MainUpdateStudioView::syncDrawer()
@@ -228,11 +230,29 @@ void MainUpdateStudioView::layOutToast()
     const int width = std::min(hint.width(), std::max(0, this->width() - 40));
     m_toast->resize(width, m_toast->heightForWidth(width));
     const QRectF capsule = m_toast->capsuleRect();
-    const double restingTop = height() - toastInset() - capsule.bottom();
+    const int left = (this->width() - width) / 2;
+    const double restingTop = std::min(height() - toastInset() - capsule.bottom(),
+        toastFloorOverControls(QRect(left, 0, width, height())) - m_toast->height());
     // Hidden below the bottom edge at 0, resting at 1.
     const double top = restingTop + (1 - m_toastProgress) * (height() - restingTop);
-    m_toast->move((this->width() - width) / 2, static_cast<int>(std::round(top)));
+    m_toast->move(left, static_cast<int>(std::round(top)));
     applyFade(m_toastFade, m_toastProgress);
+}
+
+// The lowest edge the toast may reach over the controls the shown screen keeps in sight (the
+// uninstaller's move button lies where the toast rests), of those across the toast's `span`; the
+// toast's shadow counts, as it would take their clicks.
+double MainUpdateStudioView::toastFloorOverControls(const QRect& span) const
+{
+    double lowest = height();
+    if (!m_tabPage)
+        return lowest;
+    for (const QWidget* control : controlsKeptClearOfToast(*m_tabPage)) {
+        const QRect area(control->mapTo(this, QPoint(0, 0)), control->size());
+        if (area.left() <= span.right() && area.right() >= span.left())
+            lowest = std::min(lowest, double(area.top() - toastClearance));
+    }
+    return lowest;
 }
 
 void MainUpdateStudioView::syncVersionSheet()

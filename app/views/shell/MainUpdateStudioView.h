@@ -31,6 +31,8 @@ public:
     static constexpr int minimumHeight = 700;
     static constexpr int toastBottomInset = 22;
     static constexpr int toastBottomInsetOverDrawer = 215;
+    // The least room between the toast and a control it must leave in sight.
+    static constexpr int toastClearance = 8;
     static constexpr QSize versionSheetSize{680, 540};
 
     MainUpdateStudioView(UpdateStudioViewModel& viewModel, const QColor& accent, QWidget* parent = nullptr);
@@ -62,6 +64,7 @@ private:
     void syncVersionSheet();
     void layOutDrawer();
     void layOutToast();
+    double toastFloorOverControls(const QRect& span) const;
 
     UpdateStudioViewModel& m_viewModel;
     QColor m_accent;

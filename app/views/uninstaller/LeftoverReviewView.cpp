@@ -13,6 +13,7 @@
 #include "app/views/parts/StudioHairline.h"
 #include "app/views/parts/StudioListViewStyle.h"
 #include "app/views/parts/StudioPlatformTexts.h"
+#include "app/views/parts/ToastClearance.h"
 #include "app/views/uninstaller/LeftoverRowDelegate.h"
 #include "app/views/uninstaller/UninstallerTexts.h"
 #include "app/views/uninstaller/UninstallerViewState.h"
@@ -263,6 +264,11 @@ QWidget* LeftoverReviewView::buildFooter()
     m_moveButton = new TrunePrimaryButton({});
     m_moveButton->setObjectName(u"moveSelectedToTrash"_s);
     m_moveButton->setSymbol(u"trash.fill"_s);
+    // The button keeps its whole label; the note beside it wraps instead, and a toast leaves it
+    // in sight.
+    m_moveButton->setSizePolicy(QSizePolicy::Fixed, m_moveButton->sizePolicy().verticalPolicy());
+    keepClearOfToast(*m_moveButton);
+    m_footerText->setWordWrap(true);
 
     auto* note = new QHBoxLayout;
     note->setSpacing(6);

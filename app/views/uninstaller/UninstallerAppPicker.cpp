@@ -3,6 +3,7 @@
 #include "app/models/UninstallerAppListModel.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
+#include "app/views/parts/AccessibleRows.h"
 #include "app/views/parts/AppBundleScanTexts.h"
 #include "app/views/parts/AppIconThumbnail.h"
 #include "app/views/parts/SortMenuButton.h"
@@ -118,11 +119,14 @@ QListView* UninstallerAppPicker::buildList(const QColor& accent)
     m_list = new QListView;
     m_list->setObjectName(u"uninstallerAppList"_s);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new UninstallerAppRowDelegate(accent, m_list));
+    m_delegate = new UninstallerAppRowDelegate(accent, m_list);
+    m_list->setItemDelegate(m_delegate);
     m_list->setUniformItemSizes(true);
     styleStudioListView(*m_list);
     m_list->setCursor(Qt::PointingHandCursor);
+    makeRowsAccessible(*m_list);
     connect(m_list, &QListView::clicked, this, &UninstallerAppPicker::inspectRow);
+    connect(m_delegate, &UninstallerAppRowDelegate::rowPicked, this, &UninstallerAppPicker::inspectRow);
     m_list->installEventFilter(this);
     connect(
         &AppIconLoads::instance(), &AppIconLoads::loaded, m_list->viewport(), [this] { m_list->viewport()->update(); });
@@ -204,10 +208,13 @@ void UninstallerAppPicker::syncTexts()
     truneSetToolTip(*m_sortMenu, tip);
     m_sortMenu->setAccessibleName(tip);
     m_list->setAccessibleName(m_viewModel.t(u"Installed Apps"_s, u"Kurulu Uygulamalar"_s));
+    m_delegate->setLanguage(language);
 }
 
 bool UninstallerAppPicker::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_list && event->type() == QEvent::FocusIn)
+        enterOnPickedRow(static_cast<QFocusEvent*>(event)->reason());
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
@@ -228,4 +235,16 @@ void UninstallerAppPicker::inspectRow(const QModelIndex& index)
             return;
         }
     }
+}
+
+// Coming in from the keyboard, the current row is the picked app's (the list would otherwise
+// start at its first row); a click chooses its own row.
+void UninstallerAppPicker::enterOnPickedRow(Qt::FocusReason reason)
+{
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+        return;
+    const std::optional<InstalledAppRecord>& target = m_viewModel.state().uninstallerTargetApp;
+    const int row = target ? m_model->rowOf(target->id()) : -1;
+    if (row >= 0)
+        m_list->setCurrentIndex(m_model->index(row, 0));
 }

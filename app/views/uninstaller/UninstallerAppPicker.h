@@ -11,6 +11,7 @@ class QListView;
 class QStackedWidget;
 class SortMenuButton;
 class UninstallerAppListModel;
+class UninstallerAppRowDelegate;
 class UpdateStudioViewModel;
 
 // The uninstaller's list of installed apps: a search field, the number of apps it finds with the
@@ -25,7 +26,8 @@ public:
     QListView& listView() const { return *m_list; }
 
 protected:
-    // Return, Enter and Space pick the list's current row, as a click does.
+    // Return, Enter and Space pick the list's current row, as a click does; the keyboard enters
+    // the list on the picked row.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -38,6 +40,7 @@ private:
     void syncRows();
     void syncTexts();
     void inspectRow(const QModelIndex& index);
+    void enterOnPickedRow(Qt::FocusReason reason);
 
     UpdateStudioViewModel& m_viewModel;
     UninstallerAppListModel* m_model;
@@ -45,6 +48,7 @@ private:
     QLabel* m_count = nullptr;
     SortMenuButton* m_sortMenu = nullptr;
     QListView* m_list = nullptr;
+    UninstallerAppRowDelegate* m_delegate = nullptr;
     QStackedWidget* m_pages = nullptr;
     QLabel* m_noAppsTitle = nullptr;
     QLabel* m_noAppsDetail = nullptr;

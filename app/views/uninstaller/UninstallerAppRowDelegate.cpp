@@ -3,6 +3,7 @@
 #include "app/models/UninstallerAppListModel.h"
 #include "app/views/parts/AppIconThumbnail.h"
 #include "app/views/parts/StudioListViewStyle.h"
+#include "kit/localization/TruneText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -11,6 +12,8 @@
 #include <QPainter>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -103,4 +106,26 @@ void UninstallerAppRowDelegate::paint(
     painter->fillRect(
         QRectF(row.left(), row.bottom() - 1, row.width(), 1), truneWithOpacity(TruneGlassTokens::borderSubtle(), 0.45));
     painter->restore();
+}
+
+QString UninstallerAppRowDelegate::accessibleRowText(const QModelIndex& index) const
+{
+    return index.data(Qt::AccessibleTextRole).toString();
+}
+
+std::vector<AccessibleRowAction> UninstallerAppRowDelegate::accessibleRowActions(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return {};
+    return {{truneText(u"Select"_s, u"Seç"_s, m_language),
+        [this, row = QPersistentModelIndex(index)] {
+            if (row.isValid())
+                emit rowPicked(row);
+        },
+        truneText(u"Return"_s, u"Enter"_s, m_language)}};
+}
+
+std::optional<bool> UninstallerAppRowDelegate::isAccessibleRowPicked(const QModelIndex& index) const
+{
+    return index.data(UninstallerAppListModel::IsSelectedRole).toBool();
 }

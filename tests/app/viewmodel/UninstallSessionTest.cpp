@@ -248,10 +248,11 @@ TEST_F(UninstallSessionTest, AMovePublishesItsEndBeforeItsEntryAndToastAndThenFo
         QStringList reports;
         QString after;
     };
-    // The selection is taken when the move starts: unselecting meanwhile changes nothing.
+    // The selection is taken when the move starts: unselecting meanwhile changes nothing. The
+    // rescan after a move that left the bundle keeps the bundle option as the user set it.
     const std::vector<Case> cases{
         {"leftovers only", false, {u"history leftoverTrash success Lumen"_s, u"toast Safely moved 1 items"_s},
-            u"changed Lumen 0 leftover(s) scanning +bundle"_s},
+            u"changed Lumen 0 leftover(s) scanning"_s},
         {"bundle and leftovers", true,
             {u"history appUninstall success Lumen"_s, u"toast Safely moved 2 items"_s, u"bundle trashed"_s},
             u"changed - 0 leftover(s) +bundle"_s},

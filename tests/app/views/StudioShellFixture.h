@@ -10,6 +10,7 @@
 #include "tests/support/BundleMaker.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestWaits.h"
+#include "tests/support/TreeRemoval.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,21 @@ protected:
         BundleMaker::writeFile(
             library + QStringLiteral("/Preferences/") + bundleID + QStringLiteral(".plist"), QByteArray(300, 'p'));
         return makeApp(name, bundleID);
+    }
+
+    // With the Trash unusable (a plain file where its folder belongs), takes the installed app
+    // `name` up in the uninstaller, whose leftovers are then being scanned. Returns the Trash's path.
+    QString inspectWithTheTrashRefusing(const QString& name)
+    {
+        const QString trash = home.home.dataHome() + QStringLiteral("/Trash");
+        EXPECT_TRUE(TreeRemoval::removeTree(trash));
+        BundleMaker::writeFile(trash, "not a folder");
+        const auto app = std::ranges::find(model->state().installedApps, name, &InstalledAppRecord::name);
+        if (app == model->state().installedApps.end())
+            ADD_FAILURE() << "no app " << name.toStdString();
+        else
+            model->inspectAppForUninstall(*app, true);
+        return trash;
     }
 
     // Saves the header as the window shows it, on the studio's ground.

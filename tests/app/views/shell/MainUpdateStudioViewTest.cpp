@@ -230,12 +230,7 @@ TEST_F(StudioShellTest, AMoveTheTrashRefusesLeavesTheReviewUnderAToastNamingTheT
 {
     makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
     openStudio();
-    const QString trash = home.home.dataHome() + u"/Trash"_s;
-    ASSERT_TRUE(TreeRemoval::removeTree(trash));
-    BundleMaker::writeFile(trash, "not a folder");
-    const auto lumen = std::ranges::find(model->state().installedApps, u"Lumen"_s, &InstalledAppRecord::name);
-    ASSERT_NE(lumen, model->state().installedApps.end());
-    model->inspectAppForUninstall(*lumen, true);
+    const QString trash = inspectWithTheTrashRefusing(u"Lumen"_s);
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         SCOPED_TRACE(language.rawValue().toStdString());
         model->setLanguage(language);
@@ -252,6 +247,44 @@ TEST_F(StudioShellTest, AMoveTheTrashRefusesLeavesTheReviewUnderAToastNamingTheT
         ASSERT_TRUE(model->state().uninstallerTargetApp);
         EXPECT_EQ(model->state().uninstallerTargetApp->name, u"Lumen"_s);
         saveScreenshot(*view, u"studio-trash-unusable-"_s + language.rawValue());
+        letTimePass(std::chrono::minutes(1));
+        ASSERT_TRUE(waitUntil([&] { return !model->state().toastMessage.has_value(); }));
+    }
+    model->setLanguage(TruneLanguage::en);
+}
+
+// At the least window size the uninstaller's move button shows its whole label in either
+// language, and the toast of a move the Trash refused rests above it rather than over it.
+TEST_F(StudioShellTest, AtTheLeastSizeTheMoveButtonIsWholeAndTheToastLeavesItInSight)
+{
+    makeAppWithLeftovers(u"Lumen"_s, u"com.example.lumen"_s);
+    const QString preferences = home.home.filePath(u"Library/Preferences/com.example.lumen.plist"_s);
+    openStudio();
+    view->resize(MainUpdateStudioView::minimumWidth, MainUpdateStudioView::minimumHeight);
+    inspectWithTheTrashRefusing(u"Lumen"_s);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isScanningLeftovers; }));
+        // The user keeps the preferences; the review after the refusal shows that choice.
+        model->setAllLeftoversSelected(true);
+        model->toggleLeftoverSelection(preferences);
+        const size_t entries = model->state().history.size();
+        model->trashSelectedLeftovers();
+        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        ASSERT_EQ(model->state().leftoverItems.size(), 3u);
+        for (const LeftoverFileItem& item : model->state().leftoverItems)
+            EXPECT_EQ(item.isSelected, item.path != preferences) << item.path.toStdString();
+        auto* button = view->findChild<TrunePrimaryButton*>(u"moveSelectedToTrash"_s);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the label is cut: " << button->text().toStdString();
+        ASSERT_NE(view->toast(), nullptr);
+        const QRect buttonArea(button->mapTo(view.get(), QPoint(0, 0)), button->size());
+        EXPECT_FALSE(view->toast()->geometry().intersects(buttonArea));
+        saveScreenshot(*view, u"studio-uninstaller-least-size-toast-"_s + language.rawValue());
         letTimePass(std::chrono::minutes(1));
         ASSERT_TRUE(waitUntil([&] { return !model->state().toastMessage.has_value(); }));
     }

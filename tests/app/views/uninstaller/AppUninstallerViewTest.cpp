@@ -2,6 +2,7 @@
 
 #include "app/models/LeftoverListModel.h"
 #include "app/models/UninstallerAppListModel.h"
+#include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/parts/SortMenuButton.h"
@@ -157,6 +158,17 @@ protected:
         BundleMaker::writeFile(library(u"Caches/com.example.lumen/cache.db"_s), QByteArray(9000, 'c'));
         BundleMaker::writeFile(library(u"Preferences/com.example.lumen.plist"_s), QByteArray(300, 'p'));
         return makeApp(u"Lumen"_s, u"com.example.lumen"_s);
+    }
+
+    // Lumen (see makeLumen), its bundle last changed on 2 January 2025, Nimbus and Orbit.
+    void makeThreeAppsLumenOldest()
+    {
+        const QString lumen = makeLumen();
+        makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
+        makeApp(u"Orbit"_s, u"org.sample.orbit"_s);
+        const qint64 longAgo = QDateTime(QDate(2025, 1, 2), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
+        const timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+        ASSERT_EQ(::utimes(QFile::encodeName(lumen).constData(), times), 0);
     }
 
     // `count` small files in `folder`, written without the helpers' per-file checks, for speed.
@@ -378,12 +390,7 @@ TEST_F(AppUninstallerViewTest, TheDropZoneTakesOnlyDragsOfLocalFiles)
 
 TEST_F(AppUninstallerViewTest, ThePickerSearchesCountsAndSortsWithOneCheckmark)
 {
-    const QString lumen = makeLumen();
-    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
-    makeApp(u"Orbit"_s, u"org.sample.orbit"_s);
-    const qint64 longAgo = QDateTime(QDate(2025, 1, 2), QTime(10, 0), Qt::UTC).toSecsSinceEpoch();
-    const timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
-    ASSERT_EQ(::utimes(QFile::encodeName(lumen).constData(), times), 0);
+    makeThreeAppsLumenOldest();
     start();
     ASSERT_TRUE(waitUntil([&] { return installed(u"Orbit"_s) && installed(u"Orbit"_s)->sizeBytes > 0; }));
     settle();
@@ -464,6 +471,90 @@ TEST_F(AppUninstallerViewTest, ThePickerSearchesCountsAndSortsWithOneCheckmark)
     settle();
     ASSERT_EQ(rows.rowCount(), 1);
     EXPECT_TRUE(rows.rowAt(0).isSelected);
+}
+
+// To a screen reader each app of the picker reads as its row shows it, size and date included; its
+// action picks the app as a click does, the picked row reads as selected, and Tab enters the list
+// on the picked row.
+TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
+{
+    makeThreeAppsLumenOldest();
+    truneApplyStudioApplicationStyle();
+    start();
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::all_of(
+            state().installedApps, [](const InstalledAppRecord& app) { return app.sizeBytes > 0; });
+    }));
+    model->setUninstallerSortOrder(UninstallerAppSortOrder::oldestFirst);
+    host->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == host->window.get(); }));
+    settle();
+    QListView& list = view->picker().listView();
+    UninstallerAppListModel& rows = view->picker().listModel();
+    QAccessibleInterface* listInterface = QAccessible::queryAccessibleInterface(&list);
+    ASSERT_NE(listInterface, nullptr);
+    const auto rowNamed = [&](const QString& name) -> QAccessibleInterface* {
+        const int row = rows.rowOf(installed(name)->id());
+        return row < 0 ? nullptr : listInterface->child(row);
+    };
+    const auto tabIntoList = [&] {
+        find<SortMenuButton>(u"uninstallerSortMenu"_s).setFocus(Qt::OtherFocusReason);
+        for (int step = 0; step < 60 && !list.hasFocus(); ++step)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+    };
+
+    struct Case {
+        TruneLanguage language;
+        QString lumenDate; // as the row shows it, after its "· "
+        QString pick;
+        QString pickKey;
+        QString target;
+    };
+    const Case cases[] = {
+        {TruneLanguage::en, u"Jan 2, 2025"_s, u"Select"_s, u"Return"_s, u"Orbit"_s},
+        {TruneLanguage::tr, u"2 Oca 2025"_s, u"Seç"_s, u"Enter"_s, u"Nimbus"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.rawValue().toStdString());
+        model->setLanguage(c.language);
+        settle();
+        ASSERT_EQ(listInterface->childCount(), 3);
+        for (const UninstallerAppRow& row : rows.rows()) {
+            QAccessibleInterface* item = rowNamed(row.name);
+            ASSERT_NE(item, nullptr) << row.name.toStdString();
+            EXPECT_EQ(item->role(), QAccessible::ListItem);
+            const QString shownDate = row.name == u"Lumen"_s
+                ? c.lumenDate
+                : mediumDateText(*installed(row.name)->modifiedAt, StudioDerived::dateLocale(c.language));
+            EXPECT_EQ(item->text(QAccessible::Name), row.name + u", "_s + row.sizeText + u", "_s + shownDate);
+            QAccessibleActionInterface* actions = item->actionInterface();
+            ASSERT_NE(actions, nullptr);
+            EXPECT_EQ(actions->actionNames(), QStringList{c.pick});
+            EXPECT_EQ(actions->keyBindingsForAction(c.pick), QStringList{c.pickKey});
+        }
+
+        // The action picks the app; the picked row reads as selected, the others do not.
+        rowNamed(c.target)->actionInterface()->doAction(c.pick);
+        ASSERT_TRUE(waitForScan());
+        EXPECT_EQ(state().uninstallerTargetApp->name, c.target);
+        for (const UninstallerAppRow& row : rows.rows()) {
+            const QAccessible::State rowState = rowNamed(row.name)->state();
+            EXPECT_TRUE(rowState.selectable) << row.name.toStdString();
+            EXPECT_EQ(bool(rowState.selected), row.name == c.target) << row.name.toStdString();
+        }
+
+        // The keyboard comes into the list on the picked row, which the reader is told has the focus.
+        list.setCurrentIndex(rows.index(0, 0));
+        tabIntoList();
+        ASSERT_TRUE(list.hasFocus());
+        EXPECT_EQ(list.currentIndex().row(), rows.rowOf(installed(c.target)->id()));
+        QAccessibleInterface* focused = listInterface->focusChild();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused, rowNamed(c.target));
+        EXPECT_TRUE(focused->state().focused);
+        saveShotOf(view->picker(), u"uninstaller-picker-picked-"_s + c.language.rawValue());
+    }
 }
 
 TEST_F(AppUninstallerViewTest, TheInspectorGroupsTagsAndAddsUpTheSelection)
