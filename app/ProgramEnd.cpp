@@ -1,5 +1,6 @@
 #include "app/ProgramEnd.h"
 
+#include "app/viewmodel/StoredFileWrites.h"
 #include "app/viewmodel/StudioThreadPools.h"
 
 #include <atomic>
@@ -11,16 +12,19 @@
 
 namespace {
 
-// What the watch ends the process with: the program's exit code once it is known, before that the
-// quit's own.
-std::atomic<int> exitCodeAtDeadline = 0;
+// What the process ends with: the program's exit code once it is known, before that the quit's
+// own.
+std::atomic<int> exitCodeAtEnd = 0;
 
-[[noreturn]] void endNow(int exitCode)
+// A settings or history write the program has accepted is finished first, however long it takes;
+// the program may meanwhile come to know its exit code.
+[[noreturn]] void endNow()
 {
+    StoredFileWrites::closeOnceWritten();
     static constexpr char message[] = "TruneUpdate: work still running at quit was left unfinished\n";
     // Not through stdio, whose lock a thread that is stuck may hold.
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
-    std::_Exit(exitCode);
+    std::_Exit(exitCodeAtEnd.load());
 }
 
 // Touches nothing that the end of the process destroys, so it may fire while that goes on.
@@ -28,7 +32,7 @@ void watchUntil(std::chrono::steady_clock::time_point deadline)
 {
     std::thread([deadline] {
         std::this_thread::sleep_until(deadline);
-        endNow(exitCodeAtDeadline.load());
+        endNow();
     }).detach();
 }
 
@@ -51,10 +55,10 @@ void ProgramEnd::begin()
 
 int ProgramEnd::end(int exitCode)
 {
-    exitCodeAtDeadline = exitCode;
+    exitCodeAtEnd = exitCode;
     begin();
     if (StudioThreadPools::endWithin(*m_deadline))
         return exitCode;
     std::fflush(nullptr);
-    endNow(exitCode);
+    endNow();
 }

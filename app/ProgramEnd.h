@@ -10,8 +10,11 @@
 // on a thread of its own ends the process at the deadline whatever still runs then (a window whose
 // teardown waits for a task, a pool that waits for its tasks as it goes, the application object
 // waiting for Qt's own pool). Past the deadline nothing more is destroyed: a task still running
-// may go on using whatever it captured, so the process ends on the spot. The stored files are only
-// ever replaced whole and the log is written unbuffered, so what is cut short leaves no half file.
+// may go on using whatever it captured, so the process ends on the spot. The one exception is a
+// settings or history write the program has accepted (queued or running): the process ends only
+// once it is done, however long past the deadline, so that no entry or setting is lost. The stored
+// files are only ever replaced whole and the log is written unbuffered, so what is cut short leaves
+// no half file.
 class ProgramEnd final {
 public:
     // From the quit's request to the end of the process; leaves room, within the two seconds a

@@ -3,6 +3,7 @@
 
 #include "app/viewmodel/UpdateStudioViewModelPrivate.h"
 
+#include "app/viewmodel/StoredFileWrites.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioThreadPools.h"
 #include "app/viewmodel/StudioWebLink.h"
@@ -196,22 +197,23 @@ void UpdateStudioViewModel::removeIgnoredBundleID(const QString& bundleID)
 // main thread; the history it hands back is published when the write is done.
 void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 {
-    StudioThreadPools::history().start([self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
-        // A write that throws leaves the history shown as it was.
-        std::optional<std::vector<UpdateLogEntry>> history
-            = resultOrFailure([&] { return std::optional(store.appendHistory(entry)); },
-                [](const std::exception&) { return std::optional<std::vector<UpdateLogEntry>>(); });
-        if (!history)
-            return;
-        post(self, [history = std::move(*history)](UpdateStudioViewModel& model) {
-            model.assign(StudioField::history, &StudioState::history, history);
+    StoredFileWrites::start(
+        StudioThreadPools::history(), [self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
+            // A write that throws leaves the history shown as it was.
+            std::optional<std::vector<UpdateLogEntry>> history
+                = resultOrFailure([&] { return std::optional(store.appendHistory(entry)); },
+                    [](const std::exception&) { return std::optional<std::vector<UpdateLogEntry>>(); });
+            if (!history)
+                return;
+            post(self, [history = std::move(*history)](UpdateStudioViewModel& model) {
+                model.assign(StudioField::history, &StudioState::history, history);
+            });
         });
-    });
 }
 
 void UpdateStudioViewModel::saveConfig()
 {
-    StudioThreadPools::settings().start([store = d->store, config = m_state.config]() mutable {
+    StoredFileWrites::start(StudioThreadPools::settings(), [store = d->store, config = m_state.config]() mutable {
         resultOrFailure([&] { store.saveConfig(config); }, [](const std::exception&) {});
     });
 }

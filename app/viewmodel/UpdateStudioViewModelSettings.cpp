@@ -1,6 +1,7 @@
 // The settings, watchers, timers and system hooks of the studio's view model.
 #include "app/viewmodel/UpdateStudioViewModelPrivate.h"
 
+#include "app/viewmodel/StoredFileWrites.h"
 #include "app/viewmodel/StudioDerived.h"
 #include "app/viewmodel/StudioSystemHooks.h"
 #include "app/viewmodel/StudioThreadPools.h"
@@ -77,7 +78,7 @@ void UpdateStudioViewModel::scheduleAutoCheckTimer()
 void UpdateStudioViewModel::clearHistory()
 {
     // Queued behind any history write still pending, so nothing written before survives the clear.
-    StudioThreadPools::history().start(
+    StoredFileWrites::start(StudioThreadPools::history(),
         [store = d->store]() mutable { resultOrFailure([&] { store.clearHistory(); }, [](const std::exception&) {}); });
     d->historyClearedBeforeLoad = !d->storedHistoryLoaded;
     assign(StudioField::history, &StudioState::history, std::vector<UpdateLogEntry>());

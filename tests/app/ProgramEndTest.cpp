@@ -1,4 +1,5 @@
 #include "app/ProgramEnd.h"
+#include "app/viewmodel/StoredFileWrites.h"
 #include "app/viewmodel/StudioThreadPools.h"
 #include "tests/support/TestWaits.h"
 
@@ -7,6 +8,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <latch>
 #include <thread>
@@ -67,6 +69,37 @@ void holdForever(QThreadPool& pool)
     std::_Exit(programEnd.end(kExitCode));
 }
 
+// Settings and history writes the program accepted, all held back until well after the quit's
+// bound has passed: one running, one queued behind it, one queued behind a long read of the
+// history, and one accepted during the teardown. The process ends only once all have landed.
+[[noreturn]] void quitWhileAcceptedWritesAreHeldBack()
+{
+    auto* const heldBack = new std::latch(1);
+    auto* const landed = new std::atomic<int>(0);
+    constexpr int writes = 4;
+    const auto land = [landed] {
+        if (++*landed == writes)
+            std::fputs("every accepted write landed\n", stderr);
+    };
+    StoredFileWrites::start(StudioThreadPools::settings(), [heldBack, land] {
+        heldBack->wait();
+        land();
+    });
+    StoredFileWrites::start(StudioThreadPools::settings(), land);
+    StudioThreadPools::history().start([heldBack] { heldBack->wait(); });
+    StoredFileWrites::start(StudioThreadPools::history(), land);
+
+    constexpr auto bound = 100ms;
+    ProgramEnd programEnd(bound);
+    programEnd.begin();
+    StoredFileWrites::start(StudioThreadPools::history(), land);
+    std::thread([heldBack, bound] {
+        std::this_thread::sleep_for(bound * 20);
+        heldBack->count_down();
+    }).detach();
+    std::_Exit(programEnd.end(kExitCode));
+}
+
 } // namespace
 
 // The death tests run in a child process of their own; threadsafe starts it afresh instead of
@@ -103,6 +136,13 @@ TEST(ProgramEndTest, TheSettingsAndHistoryWritesAreWaitedForBeforeTheTeardown)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(quitWhileASettingsWriteRuns(), testing::ExitedWithCode(kExitCode), "");
+}
+
+TEST(ProgramEndTest, AQuitEndsTheProcessOnlyOnceEveryAcceptedWriteLanded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(quitWhileAcceptedWritesAreHeldBack(), testing::ExitedWithCode(kExitCode),
+        "every accepted write landed.*left unfinished");
 }
 
 TEST(ProgramEndTest, EndingThePoolsFinishesTheQueuedWorkFirst)

@@ -1,6 +1,9 @@
+#include "app/ProgramEnd.h"
+#include "core/records/UpdateConfigStore.h"
 #include "kit/platform/TruneBundle.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/support/BundleMaker.h"
+#include "tests/support/FakeBrew.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
@@ -9,9 +12,24 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +76,78 @@ void endProgram(QProcess& program)
     if (!program.waitForFinished(10000))
         program.kill();
     program.waitForFinished();
+}
+
+QByteArray homebrewFixture(const QString& name)
+{
+    return FakeBrew::fileContents(QStringLiteral(TRUNE_HOMEBREW_FIXTURE_DIR "/") + name);
+}
+
+// A stand-in brew in ~/.linuxbrew/bin, where the program looks for one, with packages to upgrade
+// whose upgrades wait for release("upgrade").
+struct OutdatedBrew {
+    OutdatedBrew()
+    {
+        fake.respond({u"info"_s, u"--json=v2"_s, u"--installed"_s},
+            {.stdoutPieces = {homebrewFixture(u"info-installed.json"_s)}});
+        const QByteArray outdated = homebrewFixture(u"outdated.json"_s);
+        fake.respond({u"outdated"_s, u"--json=v2"_s}, {.stdoutPieces = {outdated}});
+        for (const QString& kind : {u"formulae"_s, u"casks"_s}) {
+            for (const QJsonValue& package : QJsonDocument::fromJson(outdated)[kind].toArray()) {
+                const QString name = package[u"name"_s].toString();
+                fake.respond(
+                    kind == u"casks"_s ? QStringList{u"upgrade"_s, u"--cask"_s, name} : QStringList{u"upgrade"_s, name},
+                    {.gate = u"upgrade"_s});
+            }
+        }
+        const QString folder = QDir::homePath() + u"/.linuxbrew/bin"_s;
+        installed = QDir().mkpath(folder) && QFile::link(fake.executablePath(), folder + u"/brew"_s);
+    }
+
+    bool hasUpgraded() const
+    {
+        const std::vector<FakeBrew::Run> runs = fake.runs();
+        return std::ranges::any_of(
+            runs, [](const FakeBrew::Run& run) { return run.arguments.first() == u"upgrade"_s; });
+    }
+
+    FakeBrew fake;
+    bool installed = false;
+};
+
+// The store's lock as another copy of the program takes it for a write of its own: every write of
+// the program waits for it meanwhile.
+class HeldStoreLock final {
+public:
+    explicit HeldStoreLock(const QString& folder)
+        : m_fd(::open(QFile::encodeName(folder + u"/store.lock"_s).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+    }
+    ~HeldStoreLock() { release(); }
+    HeldStoreLock(const HeldStoreLock&) = delete;
+    HeldStoreLock& operator=(const HeldStoreLock&) = delete;
+
+    bool isHeld() const { return m_held; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
+    }
+
+private:
+    int m_fd;
+    bool m_held = false;
+};
+
+bool logHolds(const QString& text)
+{
+    const QDir logs(UpdateConfigStore::defaultDirectoryURL() + u"/logs"_s);
+    for (const QString& name : logs.entryList(QDir::Files)) {
+        if (FakeBrew::fileContents(logs.filePath(name)).contains(text.toUtf8()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -217,4 +307,48 @@ TEST(ProgramQuitTest, CtrlQDuringAnUpdateCheckHangsUpOnAStalledFeedAndExits)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].clientHungUp);
     EXPECT_FALSE(requests[0].completed);
+}
+
+// The user upgrades every package and quits at once, while the history's write that records the
+// batch cannot finish until well after the quit's bound has passed (as a write of a history at its
+// size cap on a busy machine): the process waits for it, and the entry is on disk.
+TEST(ProgramQuitTest, AQuitRightAfterABatchUpgradeKeepsItsHistoryEntry)
+{
+    const TempHome home;
+    OutdatedBrew brew;
+    ASSERT_TRUE(brew.installed);
+    UpdateConfigStore store(UpdateConfigStore::defaultDirectoryURL(), 500);
+    const UpdateLogEntry earlier(QUuid::createUuid(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()),
+        u"Lumen"_s, UpdateLogAction::brewUpgrade, std::nullopt, std::nullopt, UpdateLogStatus::success, u"lumen"_s);
+    store.appendHistory(earlier);
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForStarted());
+    QString window;
+    ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(program.processId())).isEmpty(); }));
+    // "Upgrade All Homebrew" does nothing until brew's packages are in; once it runs, a press more
+    // is refused while the upgrades wait.
+    ASSERT_TRUE(waitUntil([&] {
+        if (brew.hasUpgraded())
+            return true;
+        typeInto(window, u"ctrl+shift+u"_s);
+        return false;
+    }));
+
+    HeldStoreLock lock(store.directoryURL());
+    ASSERT_TRUE(lock.isHeld());
+    brew.fake.release(u"upgrade"_s);
+    ASSERT_TRUE(waitUntil([] { return logHolds(u"Batch Homebrew upgrade succeeded"_s); }));
+    typeInto(window, u"ctrl+q"_s);
+    program.waitForFinished(int(3 * ProgramEnd::defaultBound.count()));
+    lock.release();
+
+    ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    const std::vector<UpdateLogEntry> history = store.loadHistory();
+    ASSERT_EQ(history.size(), 2u) << "the batch's entry was lost";
+    EXPECT_TRUE(history.front().appName.startsWith(u"Homebrew Batch"_s)) << history.front().appName.toStdString();
+    EXPECT_EQ(history.back(), earlier);
 }

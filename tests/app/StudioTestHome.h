@@ -62,14 +62,15 @@ public:
 #include <algorithm>
 #include <functional>
 
-// Every piece of work the view models have handed to their worker pools has ended and its result
-// has been taken in (and announced, and followed by the views): the way to see that something did
-// not happen, without waiting for time to pass.
-inline bool waitForStudioWork()
+// Every piece of work the view models have handed to their worker pools (but `held`, a pool the
+// test holds) has ended and its result has been taken in (and announced, and followed by the
+// views): the way to see that something did not happen, without waiting for time to pass.
+inline bool waitForStudioWork(const QThreadPool* held = nullptr)
 {
-    const QList<QThreadPool*> pools{&StudioThreadPools::refresh(), &StudioThreadPools::sizes(),
+    QList<QThreadPool*> pools{&StudioThreadPools::refresh(), &StudioThreadPools::sizes(),
         &StudioThreadPools::homebrew(), &StudioThreadPools::files(), &StudioThreadPools::settings(),
         &StudioThreadPools::history(), &StudioThreadPools::views()};
+    pools.removeAll(held);
     const auto idle = [&] {
         return std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->waitForDone(0); });
     };

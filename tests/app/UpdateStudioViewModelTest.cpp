@@ -409,7 +409,9 @@ TEST_F(UpdateStudioViewModelTest, WhatIsWrittenBeforeTheStoredFilesAreReadKeepsT
 }
 
 // A long history takes seconds to read on a busy machine; the first check needs only the settings.
-// With the history's read held, the check begins without it and runs to its end.
+// With the history's pool held, the check begins without the history and runs to its end, and the
+// file is not read at all until the pool is free: an entry another copy of the program writes
+// meanwhile is in what is shown.
 TEST_F(UpdateStudioViewModelTest, TheFirstCheckBeginsAndEndsWhileTheHistoryIsStillRead)
 {
     const NoBrewAnywhere noBrew;
@@ -421,14 +423,17 @@ TEST_F(UpdateStudioViewModelTest, TheFirstCheckBeginsAndEndsWhileTheHistoryIsSti
     PoolHold hold(StudioThreadPools::history());
     UpdateStudioViewModel model(home.environment());
     ASSERT_TRUE(waitUntil([&] { return hasEndedFirstCheck(model); }));
+    ASSERT_TRUE(waitForStudioWork(&StudioThreadPools::history()));
     EXPECT_EQ(home.logMessages(TruneLogLevel::info, u"lifecycle"_s),
         QStringList{u"TruneUpdate initialized (brewAvailable=false, watchTrash=true, autoCheckHours=12)"_s});
     EXPECT_FALSE(model.hasLoadedStoredFiles());
     EXPECT_TRUE(model.state().history.empty());
 
+    const UpdateLogEntry writtenMeanwhile = historyEntry(u"Orbit"_s, 1'700'000'100);
+    store.appendHistory(writtenMeanwhile);
     hold.release();
     ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
-    EXPECT_EQ(model.state().history, std::vector{entry});
+    EXPECT_EQ(model.state().history, (std::vector{writtenMeanwhile, entry}));
 }
 
 // Entries added and clears asked for while the history is still being read: none is lost, none
