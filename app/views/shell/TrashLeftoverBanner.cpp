@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "kit/foundation/TruneByteFormatter.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -108,7 +109,7 @@ void TrashLeftoverBanner::sync()
     const QString text = message();
     if (m_message->text() != text)
         m_message->setText(text);
-    const QString review = m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s);
+    const QString review = truneButtonText(m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s));
     if (m_reviewButton->text() != review)
         m_reviewButton->setText(review);
     const QString close = m_viewModel.t(u"Close"_s, u"Kapat"_s);

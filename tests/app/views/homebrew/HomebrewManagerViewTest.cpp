@@ -684,7 +684,7 @@ TEST_F(HomebrewManagerViewTest, UninstallAsksFirstAndCancelRunsNothing)
     EXPECT_EQ(rows(), QStringList{u"firefox"_s});
 }
 
-TEST_F(HomebrewManagerViewTest, OnlyAWebHomePageGetsAButtonAndItsTooltipIsEscaped)
+TEST_F(HomebrewManagerViewTest, OnlyAWebHomePageGetsAButtonAndItsTooltipShowsItAsWritten)
 {
     const QString page = u"https://example.com/tool?a=1&b='2'"_s;
     const auto cask = [](const QString& token, const QString& homepage) {
@@ -704,7 +704,7 @@ TEST_F(HomebrewManagerViewTest, OnlyAWebHomePageGetsAButtonAndItsTooltipIsEscape
     const QPoint onHomePage = place(u"webby"_s, RowButton::homePage)->rect.center();
     QHelpEvent tip(QEvent::ToolTip, onHomePage, list()->viewport()->mapToGlobal(onHomePage));
     QCoreApplication::sendEvent(list()->viewport(), &tip);
-    EXPECT_EQ(QToolTip::text(), page.toHtmlEscaped());
+    EXPECT_EQ(shownToolTip(), page);
     const QPoint onTrash = place(u"webby"_s, RowButton::uninstall)->rect.center();
     QHelpEvent trashTip(QEvent::ToolTip, onTrash, list()->viewport()->mapToGlobal(onTrash));
     QCoreApplication::sendEvent(list()->viewport(), &trashTip);
