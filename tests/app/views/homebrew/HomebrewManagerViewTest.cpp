@@ -3,6 +3,7 @@
 #include "app/views/homebrew/HomebrewPackageRowDelegate.h"
 #include "kit/platform/TruneDesktopServices.h"
 #include "kit/ui/TruneAnimations.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneProductPalette.h"
@@ -221,7 +222,8 @@ TEST_F(HomebrewManagerViewTest, CountsStayPutWhileFilteringAndTheDependencyToggl
 
     EXPECT_EQ(subTab(u"casks"_s)->text(), u"Casks (2)"_s);
     EXPECT_EQ(subTab(u"formulae"_s)->text(), u"Formulae (2)"_s);
-    EXPECT_EQ(subTab(u"search"_s)->text(), u"Search & Install"_s);
+    EXPECT_EQ(truneShownButtonText(subTab(u"search"_s)->text()), u"Search & Install"_s);
+    EXPECT_TRUE(subTab(u"search"_s)->shortcut().isEmpty()) << "the \"&\" is shown, not taken for a shortcut";
     EXPECT_FALSE(toggle->isVisible()) << "the toggle belongs to the formulae";
     saveScreenshot(*host->window, u"homebrew-casks-en"_s);
 

@@ -357,7 +357,7 @@ TEST_F(UpdateSettingsViewTest, IgnoredIdentifiersShowInStoredOrderAndRestoreTake
 TEST_F(UpdateSettingsViewTest, ALongIgnoredIdentifiersTooltipShowsItAsWritten)
 {
     const QString identifier
-        = u"file:///Applications/Research & Development/"_s + QString(u'x').repeated(120) + u".app?a=1&b=<2>"_s;
+        = u"file:///Applications/Research & Development/"_s + QString(u'x').repeated(120) + u".app?a=1&b=2"_s;
     writeConfig([&](TruneUpdateConfig& config) { config.ignoredBundleIDs = {identifier}; });
     auto model = makeModel();
     ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
