@@ -99,6 +99,25 @@ protected:
         }
     }
 
+    // One choice a kind of the model's `chosen`, each the button named `prefix` and the kind on `tab`.
+    template <typename Kind>
+    void addChoices(std::vector<Choice>& choices, const QString& prefix, UpdateStudioTab tab,
+        void (UpdateStudioViewModel::*choose)(Kind), Kind StudioState::*chosen)
+    {
+        const auto kinds = allCases<Kind>();
+        for (const Kind kind : kinds) {
+            const Kind other = kind == kinds.front() ? kinds.back() : kinds.front();
+            const QString name = prefix + rawValue(kind);
+            choices.push_back({name, [this, tab] { show(tab); },
+                [this, choose, other] {
+                    (model.get()->*choose)(other);
+                    settle();
+                },
+                [this, name] { return button(name); }, [this, chosen, kind] { return model->state().*chosen == kind; },
+                [this, prefix] { return checkedAmong(prefix); }});
+        }
+    }
+
     QStringList checkedAmong(const QString& prefix) const
     {
         QStringList checked;
@@ -138,28 +157,10 @@ TEST_F(CheckableActionsTest, EachChoiceButtonsActionsChooseAsAClickDoes)
             },
             [this] { return checkedAmong(u"tab-"_s); }});
     }
-    for (const HomebrewSubTab subTab : allCases<HomebrewSubTab>()) {
-        const HomebrewSubTab other = subTab == HomebrewSubTab::casks ? HomebrewSubTab::search : HomebrewSubTab::casks;
-        const QString name = u"homebrewSubTab."_s + rawValue(subTab);
-        choices.push_back({name, [this] { show(UpdateStudioTab::homebrew); },
-            [this, other] {
-                model->setHomebrewSubTab(other);
-                settle();
-            },
-            [this, name] { return button(name); }, [this, subTab] { return model->state().homebrewSubTab == subTab; },
-            [this] { return checkedAmong(u"homebrewSubTab."_s); }});
-    }
-    for (const AppFilterKind filter : allCases<AppFilterKind>()) {
-        const AppFilterKind other = filter == AppFilterKind::all ? AppFilterKind::intel : AppFilterKind::all;
-        const QString name = u"filterChip-"_s + rawValue(filter);
-        choices.push_back({name, [this] { show(UpdateStudioTab::updates); },
-            [this, other] {
-                model->setSelectedFilter(other);
-                settle();
-            },
-            [this, name] { return button(name); }, [this, filter] { return model->state().selectedFilter == filter; },
-            [this] { return checkedAmong(u"filterChip-"_s); }});
-    }
+    addChoices(choices, u"homebrewSubTab."_s, UpdateStudioTab::homebrew, &UpdateStudioViewModel::setHomebrewSubTab,
+        &StudioState::homebrewSubTab);
+    addChoices(choices, u"filterChip-"_s, UpdateStudioTab::updates, &UpdateStudioViewModel::setSelectedFilter,
+        &StudioState::selectedFilter);
     for (const Choice& choice : choices)
         expectEachActionChooses(choice);
 }
