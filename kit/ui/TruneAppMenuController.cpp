@@ -3,6 +3,7 @@
 #include "kit/feedback/TruneFeedbackService.h"
 #include "kit/localization/TruneText.h"
 #include "kit/platform/TruneNotifier.h"
+#include "kit/ui/TruneButtonText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,12 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Titles are plain text: an ampersand is shown, not taken as a mnemonic marker.
-QString menuText(const QString& title)
-{
-    return QString(title).replace(u'&', u"&&"_s);
-}
 
 QKeySequence shortcutFor(const QString& key, Qt::KeyboardModifiers modifiers)
 {
@@ -101,7 +96,7 @@ void TruneAppMenuController::refreshMenuBarTitles()
     for (QAction* top : m_mainMenu->actions()) {
         QMenu* menu = top->menu();
         if (const auto updater = m_menuTitleUpdaters.constFind(menu); updater != m_menuTitleUpdaters.cend())
-            menu->setTitle(menuText((*updater)()));
+            menu->setTitle(truneButtonText((*updater)()));
     }
 }
 
@@ -126,7 +121,7 @@ QString TruneAppMenuController::text(const QString& en, const QString& tr) const
 
 QMenu* TruneAppMenuController::newMenu(const TruneMenuTitle& title, QWidget* parent)
 {
-    auto* menu = new QMenu(menuText(title()), parent);
+    auto* menu = new QMenu(truneButtonText(title()), parent);
     m_menuTitleUpdaters.insert(menu, title);
     forgetWhenDestroyed(menu);
     watchOpening(menu);
@@ -149,7 +144,7 @@ QMenu* TruneAppMenuController::addTopLevelMenu(const TruneMenuTitle& title)
 void TruneAppMenuController::buildApplicationMenu()
 {
     // The application's name is not translated.
-    auto* menu = new QMenu(menuText(m_options.appName), m_mainMenu);
+    auto* menu = new QMenu(truneButtonText(m_options.appName), m_mainMenu);
     watchOpening(menu);
     m_mainMenu->addMenu(menu);
 
@@ -302,7 +297,7 @@ void TruneAppMenuController::appendSubmenu(const TruneMenuSubmenu& submenu, QMen
 QAction* TruneAppMenuController::addBoundItem(
     QMenu* menu, const QString& key, Qt::KeyboardModifiers modifiers, ItemBinding binding)
 {
-    auto* action = new QAction(menuText(binding.title()), menu);
+    auto* action = new QAction(truneButtonText(binding.title()), menu);
     action->setMenuRole(QAction::NoRole);
     action->setShortcut(shortcutFor(key, modifiers));
     m_itemBindings.insert(action, std::move(binding));
@@ -315,7 +310,7 @@ QAction* TruneAppMenuController::addBoundItem(
 QAction* TruneAppMenuController::addStandardItem(QMenu* menu, TruneMenuTitle title, const QString& key,
     Qt::KeyboardModifiers modifiers, std::function<void()> perform)
 {
-    auto* action = new QAction(menuText(title()), menu);
+    auto* action = new QAction(truneButtonText(title()), menu);
     action->setMenuRole(QAction::NoRole);
     action->setShortcut(shortcutFor(key, modifiers));
     m_titleUpdaters.insert(action, std::move(title));
@@ -350,7 +345,7 @@ void TruneAppMenuController::handleMenuAction(QAction* item)
 
 bool TruneAppMenuController::isItemEnabled(QAction* item, const ItemBinding& binding)
 {
-    item->setText(menuText(binding.title()));
+    item->setText(truneButtonText(binding.title()));
     const bool hidden = binding.isHidden && binding.isHidden();
     item->setVisible(!hidden);
     if (hidden)
@@ -372,7 +367,7 @@ bool TruneAppMenuController::validateMenuItem(QAction* item)
 void TruneAppMenuController::menuNeedsUpdate(QMenu* menu)
 {
     if (const auto updater = m_menuTitleUpdaters.constFind(menu); updater != m_menuTitleUpdaters.cend())
-        menu->setTitle(menuText((*updater)()));
+        menu->setTitle(truneButtonText((*updater)()));
 
     if (const auto builder = m_dynamicSubmenuBuilders.constFind(menu); builder != m_dynamicSubmenuBuilders.cend()) {
         const auto items = *builder;
@@ -387,7 +382,7 @@ void TruneAppMenuController::menuNeedsUpdate(QMenu* menu)
             continue;
         }
         if (const auto updater = m_titleUpdaters.constFind(item); updater != m_titleUpdaters.cend())
-            item->setText(menuText((*updater)()));
+            item->setText(truneButtonText((*updater)()));
         if (const auto hidden = m_hiddenChecks.constFind(item); hidden != m_hiddenChecks.cend())
             item->setVisible(!(*hidden)());
     }

@@ -1,6 +1,7 @@
 #include "kit/ui/TruneFeedbackButton.h"
 
 #include "kit/localization/TruneText.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
@@ -94,8 +95,8 @@ void TruneFeedbackButton::applyTexts()
         // No visible words: the help text is what a screen reader announces.
         setAccessibleName(help);
     } else {
-        setText(title(m_target.language));
-        setAccessibleName(text());
+        setText(truneButtonText(title(m_target.language)));
+        setAccessibleName(title(m_target.language));
     }
     updateGeometry();
     update();

@@ -1,6 +1,7 @@
 #include "kit/ui/TruneGlassButtons.h"
 
 #include "kit/ui/TruneAnimations.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -51,7 +52,7 @@ qreal symbolWidth(const QAbstractButton& button, const QString& symbol)
 QSize labelSizeHint(const QAbstractButton& button, const ButtonLook& look, const QString& symbol = {})
 {
     const QFontMetricsF metrics(button.font());
-    const qreal content = symbolWidth(button, symbol) + metrics.horizontalAdvance(button.text());
+    const qreal content = symbolWidth(button, symbol) + metrics.horizontalAdvance(truneShownButtonText(button.text()));
     return {static_cast<int>(std::ceil(content + 2 * look.horizontalPadding)),
         static_cast<int>(std::ceil(metrics.height() + 2 * look.verticalPadding))};
 }
@@ -65,7 +66,7 @@ QString shownText(const QAbstractButton& button, const ButtonLook& look, const Q
 {
     const QFontMetricsF metrics(button.font());
     const qreal room = bounds.width() - 2 * look.horizontalPadding - symbolWidth(button, symbol);
-    return metrics.elidedText(button.text(), Qt::ElideRight, std::max<qreal>(0, room));
+    return metrics.elidedText(truneShownButtonText(button.text()), Qt::ElideRight, std::max<qreal>(0, room));
 }
 
 // Where the symbol before the text goes: the symbol and text are centred together.

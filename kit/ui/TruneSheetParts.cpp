@@ -130,11 +130,15 @@ void truneSetTextIfChanged(QLineEdit& field, const QString& text)
         field.setText(text);
 }
 
+QString truneToolTipText(const QString& text)
+{
+    // Only a text taken for rich text is escaped, since an escaped plain one would show its escapes.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
 void truneSetToolTip(QWidget& widget, const QString& text)
 {
-    // Qt takes a tooltip for rich text when it looks like it; only such a text is escaped, since
-    // an escaped plain one would show its escapes.
-    const QString tip = Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+    const QString tip = truneToolTipText(text);
     if (widget.toolTip() != tip)
         widget.setToolTip(tip);
     if (widget.accessibleDescription() != text)

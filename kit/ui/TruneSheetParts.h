@@ -29,6 +29,8 @@ void truneSetTextIfChanged(QLineEdit& field, const QString& text);
 // same text as its accessible description: screen readers read the tooltip there otherwise,
 // markup and escapes included.
 void truneSetToolTip(QWidget& widget, const QString& text);
+// `text` as a tooltip shows it as written: Qt takes a tooltip for rich text when it looks like it.
+QString truneToolTipText(const QString& text);
 
 // A symbol followed by a text, as a label with an icon reads; the text label carries `objectName`.
 QWidget* truneSymbolLabel(

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 QColor studioAccent()
@@ -23,6 +25,12 @@ QStringList shownTexts(const QWidget& root)
         texts.append(button->text());
     texts.removeAll(QString());
     return texts;
+}
+
+QString shownToolTip()
+{
+    const QString tip = QToolTip::text();
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
 }
 
 void click(QWidget* widget)

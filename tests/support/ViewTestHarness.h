@@ -55,6 +55,9 @@ template <typename T> QList<T*> findShown(const QWidget& root, const QString& na
 // The texts of every label and button `root` shows.
 QStringList shownTexts(const QWidget& root);
 
+// The words the tooltip shows now: the text of its markup when Qt takes it for rich text.
+QString shownToolTip();
+
 // Clicks `widget` in its middle with the left button, as the user would, and settles.
 void click(QWidget* widget);
 

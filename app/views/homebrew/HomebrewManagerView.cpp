@@ -10,6 +10,7 @@
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "app/views/parts/StudioTabButton.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassCard.h"
@@ -99,7 +100,8 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetricsF metrics(labelFont());
-        return {int(std::ceil(metrics.horizontalAdvance(text()) + 22)), int(std::ceil(metrics.height() + 11))};
+        return {int(std::ceil(metrics.horizontalAdvance(truneShownButtonText(text())) + 22)),
+            int(std::ceil(metrics.height() + 11))};
     }
 
 protected:
@@ -112,7 +114,7 @@ protected:
             painter.fillPath(TruneGlassShapes::roundedRect(bounds, 6.5), truneColor(0xFFFFFF, 0.12));
         painter.setFont(labelFont());
         painter.setPen(isActive() ? QColor(Qt::white) : TruneGlassTokens::textSecondary());
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, truneShownButtonText(text()));
         if (TruneGlassShapes::showsFocusRing(*this))
             TruneGlassShapes::paintFocusRing(painter, bounds, 6.5, TruneGlassTokens::textPrimary());
     }
@@ -483,13 +485,11 @@ void HomebrewManagerView::syncSubTabs()
     const QString titles[] = {
         m_viewModel.t(u"Casks (%1)"_s, u"Cask (%1)"_s).arg(casks),
         m_viewModel.t(u"Formulae (%1)"_s, u"Formulae (%1)"_s).arg(formulae),
-        m_viewModel.t(u"Search & Install"_s, u"Ara ve Kur"_s),
+        truneButtonText(m_viewModel.t(u"Search & Install"_s, u"Ara ve Kur"_s)),
     };
     for (size_t i = 0; i < subTabs.size(); ++i) {
         auto* button = static_cast<SubTabButton*>(m_subTabButtons[i]);
         truneSetTextIfChanged(*button, titles[i]);
-        // Not the button's text, which a screen reader would read with "&" taken for a shortcut.
-        button->setAccessibleName(titles[i]);
         button->setActive(subTabs[i] == state.homebrewSubTab);
     }
 }

@@ -8,6 +8,7 @@
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QAbstractItemView>
@@ -580,7 +581,7 @@ bool HomebrewPackageRowDelegate::helpEvent(
     QString tip;
     if (const std::optional<ButtonPlace> place = buttonAt(*item, option.rect, event->pos())) {
         if (place->button == RowButton::homePage)
-            tip = item->homepage.value_or(QString()).toHtmlEscaped();
+            tip = truneToolTipText(item->homepage.value_or(QString()));
         else if (place->button == RowButton::uninstall)
             tip = buttonName(place->button);
     }

@@ -2,6 +2,7 @@
 
 #include "app/views/parts/UpdateHoverState.h"
 #include "kit/ui/TruneAnimations.h"
+#include "kit/ui/TruneCheckableAccessible.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -34,6 +35,7 @@ FilterChipButton::FilterChipButton(const QString& title, const QColor& accent, Q
     , m_hover(new UpdateHoverState(this))
     , m_hoverAnimation(new QVariantAnimation(this))
 {
+    truneActOnCheckableByClick(*this, QAccessible::Button);
     setText(title);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -49,11 +51,16 @@ FilterChipButton::FilterChipButton(const QString& title, const QColor& accent, Q
 
 void FilterChipButton::setActive(bool isActive)
 {
-    if (isActive == m_isActive)
+    if (isActive == isChecked())
         return;
-    m_isActive = isActive;
+    setChecked(isActive);
     applyFont();
     update();
+}
+
+// The view checks the chip once its filter is the one shown.
+void FilterChipButton::nextCheckState()
+{
 }
 
 void FilterChipButton::setTitle(const QString& title)
@@ -67,7 +74,7 @@ void FilterChipButton::setTitle(const QString& title)
 // The active chip's semibold title is a little wider: the chip grows with it, as the text does.
 void FilterChipButton::applyFont()
 {
-    setFont(truneFont(fontPx, m_isActive ? QFont::DemiBold : QFont::Medium));
+    setFont(truneFont(fontPx, isChecked() ? QFont::DemiBold : QFont::Medium));
     updateGeometry();
 }
 
@@ -85,7 +92,7 @@ void FilterChipButton::paintEvent(QPaintEvent*)
     const QRectF bounds = QRectF(rect());
     const QPainterPath capsule = TruneGlassShapes::capsule(bounds);
     QColor textColor;
-    if (m_isActive) {
+    if (isChecked()) {
         painter.fillPath(capsule, truneColor(m_accent.rgb(), 0.22));
         QPen border(truneColor(m_accent.rgb(), 0.5), borderWidth);
         painter.strokePath(TruneGlassShapes::capsule(

@@ -33,6 +33,9 @@ SortMenuButton::SortMenuButton(Look look, const QColor& accent, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_group->setExclusive(true);
+    // The menu is read by the name of the button that opens it, which says what it orders.
+    connect(m_menu, &QMenu::aboutToShow, this,
+        [this] { m_menu->setAccessibleName(accessibleName().isEmpty() ? m_label : accessibleName()); });
 }
 
 void SortMenuButton::setEntries(const QStringList& titles, int current, const QString& label)

@@ -1,5 +1,6 @@
 #include "app/views/parts/StudioCheckBox.h"
 
+#include "kit/ui/TruneCheckableAccessible.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneSymbols.h"
@@ -24,6 +25,7 @@ StudioCheckBox::StudioCheckBox(const QColor& accent, QWidget* parent)
     : QCheckBox(parent)
     , m_accent(accent)
 {
+    truneActOnCheckableByClick(*this, QAccessible::CheckBox);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }

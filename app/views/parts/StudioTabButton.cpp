@@ -1,9 +1,11 @@
 #include "app/views/parts/StudioTabButton.h"
 
+#include "kit/ui/TruneCheckableAccessible.h"
+
 StudioTabButton::StudioTabButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setCheckable(true);
+    truneActOnCheckableByClick(*this, QAccessible::PageTab);
 }
 
 void StudioTabButton::setActive(bool active)

@@ -42,6 +42,19 @@ HistoryLogCard::StatusGlyph HistoryLogCard::statusGlyph(UpdateLogStatus status)
     return {u"slash.circle.fill"_s, TruneGlassTokens::warning()};
 }
 
+QString HistoryLogCard::statusWords(UpdateLogStatus status) const
+{
+    switch (status) {
+    case UpdateLogStatus::success:
+        return m_viewModel.t(u"Succeeded"_s, u"Başarılı"_s);
+    case UpdateLogStatus::failed:
+        return m_viewModel.t(u"Failed"_s, u"Başarısız"_s);
+    case UpdateLogStatus::cancelled:
+        return m_viewModel.t(u"Cancelled"_s, u"İptal edildi"_s);
+    }
+    return m_viewModel.t(u"Cancelled"_s, u"İptal edildi"_s);
+}
+
 std::optional<QString> HistoryLogCard::versionTransition(const UpdateLogEntry& entry)
 {
     if (!entry.fromVersion || !entry.toVersion)
@@ -138,6 +151,7 @@ QWidget* HistoryLogCard::makeRow(const UpdateLogEntry& entry)
     const StatusGlyph glyph = statusGlyph(entry.status);
     auto* status = new StudioSymbolGlyph(glyph.symbol, glyph.color, statusGlyphPx);
     status->setObjectName(u"historyStatus"_s);
+    status->setAccessibleName(statusWords(entry.status));
     layout->addWidget(status);
 
     auto* texts = new QVBoxLayout;

@@ -39,6 +39,8 @@ private:
     void sync(StudioFields fields);
     void rebuildRows();
     QWidget* makeRow(const UpdateLogEntry& entry);
+    // What the status glyph shows, in words, for a screen reader.
+    QString statusWords(UpdateLogStatus status) const;
     void confirmClearHistory();
 
     UpdateStudioViewModel& m_viewModel;

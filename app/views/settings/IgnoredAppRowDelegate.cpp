@@ -4,6 +4,7 @@
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 
 #include <QAbstractItemView>
 #include <QFontMetricsF>
@@ -116,7 +117,7 @@ bool IgnoredAppRowDelegate::helpEvent(
     const QString full = index.data().toString();
     if (event->type() == QEvent::ToolTip && identifier.contains(event->pos())
         && shownIdentifier(index, identifier.width()) != full) {
-        QToolTip::showText(event->globalPos(), full.toHtmlEscaped(), view);
+        QToolTip::showText(event->globalPos(), truneToolTipText(full), view);
         return true;
     }
     QToolTip::hideText();

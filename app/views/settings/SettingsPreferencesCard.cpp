@@ -4,6 +4,7 @@
 #include "app/views/parts/StudioGlassCard.h"
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/parts/StudioPlatformTexts.h"
+#include "kit/ui/TruneCheckableAccessible.h"
 #include "kit/ui/TruneComboBoxCaption.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -130,6 +131,7 @@ void SettingsPreferencesCard::addToggles(QVBoxLayout* column)
     for (std::size_t index = 0; index < m_toggles.size(); ++index) {
         Toggle& toggle = m_toggles[index];
         toggle.box = new QCheckBox;
+        truneActOnCheckableByClick(*toggle.box, QAccessible::CheckBox);
         toggle.box->setObjectName(toggle.objectName);
         toggle.box->setFont(truneFont(TruneTextStyle::body));
         syncColor(toggle.box, TruneGlassTokens::textPrimary());

@@ -121,6 +121,19 @@ const std::array<TabDescription, 5>& tabDescriptions()
     return tabs;
 }
 
+// The tab's title and, when its badge shows, what the badge counts: "Apps, 3 updates".
+QString tabName(const UpdateStudioViewModel& model, const TabDescription& description, int badgeCount)
+{
+    const QString title = model.t(description.en, description.tr);
+    if (badgeCount < 1)
+        return title;
+    const bool one = badgeCount == 1;
+    const QString counted = description.tab == UpdateStudioTab::uninstaller
+        ? model.t(one ? u"%1 app left files behind"_s : u"%1 apps left files behind"_s, u"%1 uygulama artık bıraktı"_s)
+        : model.t(one ? u"%1 update"_s : u"%1 updates"_s, u"%1 güncelleme"_s);
+    return title + u", "_s + counted.arg(badgeCount);
+}
+
 int badgeCount(UpdateStudioTab tab, const StudioState& state)
 {
     switch (tab) {
@@ -299,7 +312,11 @@ void StudioHeaderBar::syncTabs()
     for (const TabDescription& description : tabDescriptions()) {
         SegmentedStudioTab* segment = m_tabs.at(description.tab);
         segment->setTitle(m_viewModel.t(description.en, description.tr));
-        segment->setBadgeCount(badgeCount(description.tab, state));
+        const int count = badgeCount(description.tab, state);
+        segment->setBadgeCount(count);
+        const QString name = tabName(m_viewModel, description, count);
+        if (segment->accessibleName() != name)
+            segment->setAccessibleName(name);
         segment->setActive(state.selectedTab == description.tab);
     }
 }

@@ -3,6 +3,7 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "kit/foundation/TruneByteFormatter.h"
 #include "kit/ui/TruneAnnouncement.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -116,7 +117,7 @@ void TrashLeftoverBanner::sync()
     // A new alert is read out; the same one in another language is not.
     if (m_alert && m_alert->id() != shownAlert)
         TruneAnnouncement::announce(*this, wasShowing);
-    const QString review = m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s);
+    const QString review = truneButtonText(m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s));
     if (m_reviewButton->text() != review)
         m_reviewButton->setText(review);
     const QString close = m_viewModel.t(u"Close"_s, u"Kapat"_s);

@@ -3,6 +3,7 @@
 #include "kit/foundation/TruneAppIdentity.h"
 #include "kit/localization/TruneText.h"
 #include "kit/ui/TruneBrandMark.h"
+#include "kit/ui/TruneCheckableAccessible.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassCard.h"
@@ -95,7 +96,7 @@ public:
         , m_accent(std::move(accent))
     {
         setText(titleOf(kind, language));
-        setCheckable(true);
+        truneActOnCheckableByClick(*this, QAccessible::RadioButton);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFont(truneFont(TruneTextStyle::caption, QFont::Medium));

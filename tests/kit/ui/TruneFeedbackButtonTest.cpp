@@ -1,5 +1,6 @@
 #include "kit/ui/TruneFeedbackButton.h"
 
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "tests/support/FakeXdgOpen.h"
 #include "tests/support/Screenshots.h"
@@ -123,7 +124,8 @@ TEST(TruneFeedbackButtonTest, TextsInBothLanguagesAndWhereEachLookShowsThem)
     EXPECT_EQ(compact.accessibleName(), helpEn);
 
     TruneFeedbackButton pill(target(TruneLanguage::en), Style::labeledPill);
-    EXPECT_EQ(pill.text(), u"Send Feedback & Ideas"_s);
+    EXPECT_EQ(truneShownButtonText(pill.text()), u"Send Feedback & Ideas"_s);
+    EXPECT_TRUE(pill.shortcut().isEmpty()) << "the \"&\" is shown, not taken for a shortcut";
     EXPECT_EQ(pill.toolTip(), helpEn);
     EXPECT_EQ(pill.accessibleName(), u"Send Feedback & Ideas"_s);
 
@@ -133,7 +135,8 @@ TEST(TruneFeedbackButtonTest, TextsInBothLanguagesAndWhereEachLookShowsThem)
     EXPECT_EQ(compact.toolTip(), helpTr);
     EXPECT_EQ(compact.accessibleName(), helpTr);
     EXPECT_EQ(compact.text(), u""_s);
-    EXPECT_EQ(pill.text(), u"Geri Bildirim & Fikir Gönder"_s);
+    EXPECT_EQ(truneShownButtonText(pill.text()), u"Geri Bildirim & Fikir Gönder"_s);
+    EXPECT_EQ(pill.accessibleName(), u"Geri Bildirim & Fikir Gönder"_s);
     EXPECT_EQ(pill.toolTip(), helpTr);
     EXPECT_NE(pill.sizeHint().width(), englishWidth) << "the pill sizes itself to the new title";
     EXPECT_EQ(pill.target().language, TruneLanguage::tr);
@@ -176,7 +179,7 @@ TEST(TruneFeedbackButtonTest, Screenshots)
 
         // The icon alone beside the pill with its title in the language shown, both enabled.
         EXPECT_TRUE(compact->text().isEmpty());
-        EXPECT_EQ(pill->text(), TruneFeedbackButton::title(language));
+        EXPECT_EQ(truneShownButtonText(pill->text()), TruneFeedbackButton::title(language));
         for (const TruneFeedbackButton* button : {compact, pill}) {
             EXPECT_TRUE(button->isEnabled());
             EXPECT_GE(button->width(), button->sizeHint().width());

@@ -12,6 +12,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempHome.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -449,4 +451,23 @@ TEST_F(LanguagePickerTest, Screenshots)
         EXPECT_GT(button->menu()->actions().size(), 2);
         button->menu()->hide();
     }
+}
+
+// Closed, the picker reads its caption as its name and the entry it shows as its text; open, its
+// list of entries is named after it.
+TEST_F(LanguagePickerTest, AClosedPickerReadsItsEntryAndItsOpenListItsCaption)
+{
+    TruneLanguagePicker picker(TruneLanguage::tr, {});
+    picker.show();
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&picker);
+    EXPECT_EQ(node->text(QAccessible::Name), u"Dil"_s);
+    EXPECT_EQ(node->text(QAccessible::Value), picker.currentText());
+    QAccessibleTextInterface* text = node->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), picker.currentText());
+    EXPECT_FALSE(picker.currentText().isEmpty());
+
+    picker.showPopup();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picker.view())->text(QAccessible::Name), u"Dil"_s);
+    picker.hidePopup();
 }

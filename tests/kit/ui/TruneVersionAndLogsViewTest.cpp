@@ -1,6 +1,7 @@
 #include "kit/ui/TruneVersionAndLogsView.h"
 
 #include "kit/ui/TruneBrandMark.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFeedbackButton.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGroundBackground.h"
@@ -263,7 +264,8 @@ TEST_F(VersionSheetTest, TurkishTexts)
     click(*sheet, u"copyLogs"_s);
     sheet->waitForWork();
     EXPECT_EQ(buttonText(u"copyLogs"_s), u"Kopyalandı"_s);
-    EXPECT_EQ(sheet->findChild<TruneFeedbackButton*>()->text(), u"Geri Bildirim & Fikir Gönder"_s);
+    EXPECT_EQ(
+        truneShownButtonText(sheet->findChild<TruneFeedbackButton*>()->text()), u"Geri Bildirim & Fikir Gönder"_s);
 }
 
 TEST_F(VersionSheetTest, HeaderAndGroundOnlyWithACloseAction)

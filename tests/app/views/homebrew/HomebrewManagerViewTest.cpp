@@ -3,6 +3,7 @@
 #include "app/views/homebrew/HomebrewPackageRowDelegate.h"
 #include "kit/platform/TruneDesktopServices.h"
 #include "kit/ui/TruneAnimations.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneProductPalette.h"
@@ -221,7 +222,8 @@ TEST_F(HomebrewManagerViewTest, CountsStayPutWhileFilteringAndTheDependencyToggl
 
     EXPECT_EQ(subTab(u"casks"_s)->text(), u"Casks (2)"_s);
     EXPECT_EQ(subTab(u"formulae"_s)->text(), u"Formulae (2)"_s);
-    EXPECT_EQ(subTab(u"search"_s)->text(), u"Search & Install"_s);
+    EXPECT_EQ(truneShownButtonText(subTab(u"search"_s)->text()), u"Search & Install"_s);
+    EXPECT_TRUE(subTab(u"search"_s)->shortcut().isEmpty()) << "the \"&\" is shown, not taken for a shortcut";
     EXPECT_FALSE(toggle->isVisible()) << "the toggle belongs to the formulae";
     saveScreenshot(*host->window, u"homebrew-casks-en"_s);
 
@@ -684,7 +686,7 @@ TEST_F(HomebrewManagerViewTest, UninstallAsksFirstAndCancelRunsNothing)
     EXPECT_EQ(rows(), QStringList{u"firefox"_s});
 }
 
-TEST_F(HomebrewManagerViewTest, OnlyAWebHomePageGetsAButtonAndItsTooltipIsEscaped)
+TEST_F(HomebrewManagerViewTest, OnlyAWebHomePageGetsAButtonAndItsTooltipShowsItAsWritten)
 {
     const QString page = u"https://example.com/tool?a=1&b='2'"_s;
     const auto cask = [](const QString& token, const QString& homepage) {
@@ -704,7 +706,7 @@ TEST_F(HomebrewManagerViewTest, OnlyAWebHomePageGetsAButtonAndItsTooltipIsEscape
     const QPoint onHomePage = place(u"webby"_s, RowButton::homePage)->rect.center();
     QHelpEvent tip(QEvent::ToolTip, onHomePage, list()->viewport()->mapToGlobal(onHomePage));
     QCoreApplication::sendEvent(list()->viewport(), &tip);
-    EXPECT_EQ(QToolTip::text(), page.toHtmlEscaped());
+    EXPECT_EQ(shownToolTip(), page);
     const QPoint onTrash = place(u"webby"_s, RowButton::uninstall)->rect.center();
     QHelpEvent trashTip(QEvent::ToolTip, onTrash, list()->viewport()->mapToGlobal(onTrash));
     QCoreApplication::sendEvent(list()->viewport(), &trashTip);

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -352,6 +353,23 @@ TEST_F(UpdateSettingsViewTest, IgnoredIdentifiersShowInStoredOrderAndRestoreTake
 
 // A hand-edited settings file may ignore tens of thousands of identifiers: the card shows them
 // all in one list of bounded height, and a restore deep in it leaves the list where it was.
+// An identifier too long for its row is shown whole in its tooltip, exactly as it is written.
+TEST_F(UpdateSettingsViewTest, ALongIgnoredIdentifiersTooltipShowsItAsWritten)
+{
+    const QString identifier
+        = u"file:///Applications/Research & Development/"_s + QString(u'x').repeated(120) + u".app?a=1&b=2"_s;
+    writeConfig([&](TruneUpdateConfig& config) { config.ignoredBundleIDs = {identifier}; });
+    auto model = makeModel();
+    ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+    auto* list = frame.find<QListView>(u"ignoredList"_s);
+    ASSERT_NE(list, nullptr);
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    const QPoint onIdentifier(row.left() + 24, row.top() + 10);
+    QHelpEvent tip(QEvent::ToolTip, onIdentifier, list->viewport()->mapToGlobal(onIdentifier));
+    QCoreApplication::sendEvent(list->viewport(), &tip);
+    EXPECT_EQ(shownToolTip(), identifier);
+}
+
 TEST_F(UpdateSettingsViewTest, ManyIgnoredIdentifiersShowInOrderAndOneDeepInTheListCanBeRestored)
 {
     constexpr int count = 20'000;
@@ -441,11 +459,22 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
         bool details;
         QString symbol;
         QColor color;
+        QString englishStatus;
+        QString turkishStatus;
     } cases[] = {
-        {0, u"3.1 → 3.2"_s, false, u"checkmark.circle.fill"_s, TruneGlassTokens::success()},
-        {1, u"1.0 → 2.0"_s, true, u"exclamationmark.triangle.fill"_s, TruneGlassTokens::danger()},
-        {2, std::nullopt, false, u"slash.circle.fill"_s, TruneGlassTokens::warning()},
-        {3, u" → "_s, true, u"checkmark.circle.fill"_s, TruneGlassTokens::success()},
+        {0, u"3.1 → 3.2"_s, false, u"checkmark.circle.fill"_s, TruneGlassTokens::success(), u"Succeeded"_s,
+            u"Başarılı"_s},
+        {1, u"1.0 → 2.0"_s, true, u"exclamationmark.triangle.fill"_s, TruneGlassTokens::danger(), u"Failed"_s,
+            u"Başarısız"_s},
+        {2, std::nullopt, false, u"slash.circle.fill"_s, TruneGlassTokens::warning(), u"Cancelled"_s,
+            u"İptal edildi"_s},
+        {3, u" → "_s, true, u"checkmark.circle.fill"_s, TruneGlassTokens::success(), u"Succeeded"_s, u"Başarılı"_s},
+    };
+    // What a screen reader says for each row's status glyph.
+    const auto statusRead = [&frame](int row) {
+        return QAccessible::queryAccessibleInterface(
+            frame.findAll<QWidget>(u"historyRow"_s).at(row)->findChild<StudioSymbolGlyph*>(u"historyStatus"_s))
+            ->text(QAccessible::Name);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -456,6 +485,7 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
         auto* status = row->findChild<StudioSymbolGlyph*>(u"historyStatus"_s);
         EXPECT_EQ(status->symbol(), c.symbol);
         EXPECT_EQ(status->color(), c.color);
+        EXPECT_EQ(statusRead(c.row), c.englishStatus);
     }
     auto* longDetails = rows.at(1)->findChild<TruneElidedLabel*>(u"historyDetails"_s);
     EXPECT_TRUE(longDetails->isElided());
@@ -473,6 +503,8 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
         return !shown.isEmpty() && shown.first()->isVisible() && shown.first()->height() > 0;
     }));
     saveScreenshot(*frame.window, u"settings-history-tr"_s);
+    for (const auto& c : cases)
+        EXPECT_EQ(statusRead(c.row), c.turkishStatus) << c.row;
 }
 
 // The rows shown are written again in the language chosen: Turkish dates for Turkish, English

@@ -17,6 +17,8 @@
 #include "tests/support/TreeRemoval.h"
 #include "tests/support/ViewTestHarness.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -180,6 +182,13 @@ TEST_F(StudioShellTest, TheTrashBannerWalksThroughTrashedBundles)
         u"'Prism' was moved to Trash with 3 leftover files (%1) still in ~/Library."_s.arg(
             TruneByteFormatter::format(newest.totalSizeBytes())));
     EXPECT_EQ(view->header()->tab(UpdateStudioTab::uninstaller)->badgeText(), u"2"_s);
+    const auto readAs
+        = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name); };
+    // The button shows and reads its "&" and binds no key with it.
+    auto* review = banner.findChild<QAbstractButton*>(u"trashBannerReview"_s);
+    EXPECT_EQ(readAs(review), u"Review & Clean"_s);
+    EXPECT_TRUE(review->shortcut().isEmpty()) << review->shortcut().toString().toStdString();
+    EXPECT_EQ(readAs(view->header()->tab(UpdateStudioTab::uninstaller)), u"Uninstaller, 2 apps left files behind"_s);
     saveScreenshot(*view, u"studio-trash-banner-en"_s);
     // The toast of the move keeps the language it was shown in; the Turkish picture waits for it to end.
     letTimePass(std::chrono::minutes(1));
@@ -188,6 +197,7 @@ TEST_F(StudioShellTest, TheTrashBannerWalksThroughTrashedBundles)
     settle();
     EXPECT_TRUE(message.text().startsWith(u"'Prism' Çöp Sepetine taşındı; ~/Library içinde 3 artık dosya"_s));
     EXPECT_EQ(banner.findChild<QAbstractButton*>(u"trashBannerReview"_s)->text(), u"İncele ve Temizle"_s);
+    EXPECT_EQ(readAs(view->header()->tab(UpdateStudioTab::uninstaller)), u"Kaldırıcı, 2 uygulama artık bıraktı"_s);
     saveScreenshot(*view, u"studio-trash-banner-tr"_s);
     model->setLanguage(TruneLanguage::en);
     settle();

@@ -1,11 +1,14 @@
+#include "app/viewmodel/StudioThreadPools.h"
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "app/views/shell/SegmentedStudioTab.h"
+#include "core/records/UpdateConfigStore.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
 #include "tests/support/BeforeApplication.h"
 #include "tests/support/PrivateAccessibilityBus.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QFileInfo>
 #include <QListView>
 #include <QTest>
 
@@ -248,4 +251,75 @@ TEST_F(ScreenReaderWalkTest, APackageRowOffersOnlyWhatItsButtonsDoWhileACommandR
     settle();
     EXPECT_EQ(actionsOf(rowNamed(packages, u"Mozilla Firefox, "_s)),
         (QStringList{u"Ana Sayfayı Aç"_s, u"Yükselt"_s, u"Homebrew ile Kaldır"_s}));
+}
+
+// With nothing but accessible actions, in English and in Turkish: each tab shows its page and
+// reads as the selected page tab, each Homebrew sub-tab shows its list, the bundle box decides
+// whether the bundle goes to the Trash, and the settings' boxes write what they say.
+TEST_F(ScreenReaderWalkTest, EveryTabSubTabAndCheckBoxWorksByItsAccessibleActionAlone)
+{
+    openStudioOnceFeedyHasItsUpdate();
+    ASSERT_TRUE(inspect(u"Lumen"_s));
+    const auto actOn = [this](const QString& name, const QString& action) {
+        auto* control = findNamed<QAbstractButton>(*view, name);
+        ASSERT_NE(control, nullptr) << name.toStdString();
+        QAccessibleInterface* node = accessibleOf(control);
+        ASSERT_TRUE(actionsOf(node).contains(action)) << actionsOf(node).join(u", "_s).toStdString();
+        node->actionInterface()->doAction(action);
+        settle();
+    };
+    const auto checked = [this](const QString& name) {
+        return accessibleOf(findNamed<QAbstractButton>(*view, name))->state().checked;
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QString autostart = home.home.configHome() + u"/autostart/com.quorvane.truneupdate.desktop"_s;
+
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        model->setLanguage(language);
+        settle();
+        for (const UpdateStudioTab tab : allCases<UpdateStudioTab>()) {
+            SCOPED_TRACE(rawValue(tab).toStdString() + " (" + language.rawValue().toStdString() + ")");
+            actOn(u"tab-"_s + rawValue(tab), press);
+            EXPECT_EQ(model->state().selectedTab, tab);
+            EXPECT_TRUE(view->tabPage()->isVisible());
+            for (SegmentedStudioTab* segment : view->findChildren<SegmentedStudioTab*>()) {
+                const bool shown = segment->objectName() == u"tab-"_s + rawValue(tab);
+                QAccessibleInterface* node = accessibleOf(segment);
+                EXPECT_EQ(node->role(), QAccessible::PageTab);
+                EXPECT_EQ(node->state().selected, shown) << segment->objectName().toStdString();
+                EXPECT_EQ(node->state().checked, shown) << segment->objectName().toStdString();
+            }
+        }
+
+        actOn(u"tab-homebrew"_s, press);
+        for (const HomebrewSubTab subTab : allCases<HomebrewSubTab>()) {
+            SCOPED_TRACE(rawValue(subTab).toStdString());
+            actOn(u"homebrewSubTab."_s + rawValue(subTab), press);
+            EXPECT_EQ(model->state().homebrewSubTab, subTab);
+            EXPECT_TRUE(checked(u"homebrewSubTab."_s + rawValue(subTab)));
+        }
+
+        actOn(u"tab-uninstaller"_s, press);
+        const bool bundle = model->state().includeAppBundleInTrash;
+        for (const bool expected : {!bundle, bundle}) {
+            actOn(u"bundleCheckbox"_s, toggle);
+            EXPECT_EQ(model->state().includeAppBundleInTrash, expected);
+            EXPECT_EQ(checked(u"bundleCheckbox"_s), expected);
+        }
+
+        actOn(u"tab-settings"_s, press);
+        for (const bool expected : {true, false}) {
+            actOn(u"launchAtLoginToggle"_s, toggle);
+            EXPECT_EQ(QFileInfo(autostart).isFile(), expected);
+            EXPECT_EQ(checked(u"launchAtLoginToggle"_s), expected);
+        }
+        const bool prereleases = model->state().config.includePrereleases;
+        for (const bool expected : {!prereleases, prereleases}) {
+            actOn(u"prereleaseToggle"_s, toggle);
+            StudioThreadPools::settings().waitForDone();
+            EXPECT_EQ(UpdateConfigStore(home.configFolder(), 500).loadConfig().includePrereleases, expected);
+            EXPECT_EQ(checked(u"prereleaseToggle"_s), expected);
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
 #include "tests/support/BundleMaker.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QListView>
 #include <QMenu>
@@ -124,6 +125,12 @@ TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguag
             QWidget* widget = findNamed<QWidget>(*view, QString::fromLatin1(control.objectName));
             EXPECT_EQ(accessibleOf(widget)->text(QAccessible::Name),
                 language == TruneLanguage::en ? control.english : control.turkish);
+            // A button's "&" is a character of its name, not the mark of a shortcut key.
+            if (QAccessibleActionInterface* actions = accessibleOf(widget)->actionInterface();
+                actions && qobject_cast<QAbstractButton*>(widget)) {
+                for (const QString& action : actions->actionNames())
+                    EXPECT_EQ(actions->keyBindingsForAction(action).join(QString()), QString()) << action.toStdString();
+            }
         }
     }
 
@@ -137,6 +144,33 @@ TEST_F(StudioAccessibilityTest, EveryControlOnEachTabHasANameInTheStudiosLanguag
         ASSERT_NE(oddity, nullptr);
         EXPECT_TRUE(oddity->text(QAccessible::Name).contains(u", "_s + words + u", "_s))
             << oddity->text(QAccessible::Name).toStdString();
+    }
+}
+
+// A tab with a badge says what the badge counts, in the studio's language.
+TEST_F(StudioAccessibilityTest, TabsReadTheCountsOfTheirBadges)
+{
+    openStudioWithSamples();
+    ASSERT_TRUE(waitUntil([&] { return installed(u"Feedy"_s) && installed(u"Feedy"_s)->updateAvailable; }));
+    settle();
+    const struct {
+        UpdateStudioTab tab;
+        QString english;
+        QString turkish;
+    } tabs[] = {
+        {UpdateStudioTab::updates, u"Apps, 1 update"_s, u"Uygulamalar, 1 güncelleme"_s},
+        {UpdateStudioTab::homebrew, u"Homebrew, 5 updates"_s, u"Homebrew, 5 güncelleme"_s},
+        {UpdateStudioTab::uninstaller, u"Uninstaller"_s, u"Kaldırıcı"_s},
+        {UpdateStudioTab::settings, u"Settings"_s, u"Ayarlar"_s},
+    };
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        model->setLanguage(language);
+        settle();
+        for (const auto& tab : tabs) {
+            SCOPED_TRACE(rawValue(tab.tab).toStdString());
+            EXPECT_EQ(accessibleOf(findNamed<QWidget>(*view, u"tab-"_s + rawValue(tab.tab)))->text(QAccessible::Name),
+                language == TruneLanguage::en ? tab.english : tab.turkish);
+        }
     }
 }
 

@@ -428,6 +428,12 @@ TEST_F(AppUninstallerViewTest, ThePickerSearchesCountsAndSortsWithOneCheckmark)
 
     SortMenuButton& menu = find<SortMenuButton>(u"uninstallerSortMenu"_s);
     EXPECT_EQ(menu.accessibleName(), u"Sort installed applications"_s);
+    menu.entriesMenu().popup(menu.mapToGlobal(QPoint()));
+    settle();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&menu.entriesMenu())->text(QAccessible::Name),
+        u"Sort installed applications"_s)
+        << "the open menu says what it orders";
+    menu.entriesMenu().hide();
     const QList<QAction*> entries = menu.entriesMenu().actions();
     const auto orders = allCases<UninstallerAppSortOrder>();
     ASSERT_EQ(entries.size(), qsizetype(orders.size()));

@@ -14,6 +14,7 @@
 #include "tests/support/ViewTestHarness.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,27 @@ TEST_F(FeedbackSheetTest, AFreshSheetIsReadyToCompose)
     const auto stranger = openSheet(TruneLanguage::en, {}, u"Some Other Tool"_s);
     EXPECT_EQ(stranger->findChild<TruneBrandMark*>(u"feedbackBrandMark"_s)->style().kind(),
         TruneBrandMarkStyle::Kind::currentApp);
+}
+
+// Each accessible action of a kind chip picks its kind, as a click does, also when it is picked.
+TEST_F(FeedbackSheetTest, AKindChipsActionsPickItsKind)
+{
+    const auto sheet = openSheet();
+    for (const QString& action :
+        {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        for (const auto& [name, kind] :
+            {std::pair{u"kindChip-bug"_s, TruneFeedbackKind::bug}, std::pair{u"kindChip-bug"_s, TruneFeedbackKind::bug},
+                std::pair{u"kindChip-general"_s, TruneFeedbackKind::general}}) {
+            SCOPED_TRACE(action.toStdString() + " " + name.toStdString());
+            QAccessibleInterface* chip = QAccessible::queryAccessibleInterface(button(*sheet, name));
+            ASSERT_TRUE(chip->actionInterface()->actionNames().contains(action));
+            chip->actionInterface()->doAction(action);
+            EXPECT_EQ(sheet->state().kind, kind);
+            EXPECT_TRUE(button(*sheet, name)->isChecked());
+            EXPECT_TRUE(chip->state().checked);
+        }
+        button(*sheet, u"kindChip-feature"_s)->click();
+    }
 }
 
 TEST_F(FeedbackSheetTest, AnEmptyFormIsRefusedWithTheServicesReasonAndNothingIsSent)
