@@ -367,8 +367,10 @@ int selectedLeftoverCount(const StudioState& state)
     return countOf(state.leftoverItems, [](const LeftoverFileItem& item) { return item.isSelected; });
 }
 
-QLocale dateLocale(TruneLanguage language)
+QLocale dateLocale(const QLocale& userLocale, TruneLanguage language)
 {
+    if (userLocale.language() != QLocale::C)
+        return userLocale;
     if (language == TruneLanguage::tr)
         return QLocale(QLocale::Turkish, QLocale::Turkey);
     return QLocale(QLocale::English, QLocale::UnitedStates);

@@ -88,9 +88,10 @@ qint64 selectedLeftoverBytes(const StudioState& state);
 // The selected leftovers; the app bundle never counts.
 int selectedLeftoverCount(const StudioState& state);
 
-// The locale the studio writes dates and times in: the interface language's, which is Turkish for
-// Turkish and English for any other language, as the studio's texts are.
-QLocale dateLocale(TruneLanguage language);
+// The locale the studio writes dates and times in: the user's own regional format, whatever the
+// interface language. Only where the system names none (the C or POSIX locale) the interface
+// language's: Turkish for Turkish, US English for any other language, as the studio's texts are.
+QLocale dateLocale(const QLocale& userLocale, TruneLanguage language);
 
 // "v" and the program's short version.
 QString appVersionString();

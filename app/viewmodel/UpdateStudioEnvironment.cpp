@@ -22,7 +22,7 @@ UpdateStudioEnvironment UpdateStudioEnvironment::real()
         .measureSize
         = [](const QString& path,
               std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
-        .locale = QLocale(),
+        .locale = QLocale::system(),
         .openUrl = [](const QUrl& url) { return TruneDesktopServices::openUrl(url); },
     };
 }

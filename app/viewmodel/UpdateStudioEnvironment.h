@@ -27,7 +27,9 @@ struct UpdateStudioEnvironment {
     // The allocated size of a bundle; called on worker threads, several at once. Once `stop` is
     // requested it may end early with a partial figure, which is then not used.
     std::function<qint64(const QString& path, std::stop_token stop)> measureSize;
-    QLocale locale; // orders names for the user
+    // The user's regional format, whatever the interface language: orders names and writes
+    // dates and times. real() gives the system's, which follows LC_ALL, LC_TIME and LANG.
+    QLocale locale;
     // Hands a link to the desktop and waits for its answer (whether it showed it); called on
     // worker threads.
     std::function<bool(const QUrl&)> openUrl;

@@ -1,7 +1,9 @@
 #include "tests/app/BrewDeskFixture.h"
 
 #include "kit/platform/TruneDesktopServices.h"
+#include "tests/support/BundleMaker.h"
 #include "tests/support/FakeXdgOpen.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
 
@@ -285,4 +287,43 @@ TEST_F(AppUpdateActionsTest, IgnoringAndRestoringIgnoresLetterCaseAndIsSaved)
     reopened.removeIgnoredBundleID(u"COM.a.one"_s);
     EXPECT_EQ(state().config.ignoredBundleIDs, QStringList{u"org.keep"_s});
     ASSERT_TRUE(waitUntil([&] { return savedIgnoreList() == QStringList{u"org.keep"_s}; }));
+}
+
+// An app's release notes open in the interface language of the check that found the update, where
+// its feed has them; a change of language counts from the next check.
+TEST_F(AppUpdateActionsTest, ReleaseNotesOpenInTheInterfaceLanguageOfTheLastCheck)
+{
+    LoopbackHttpServer server;
+    server.setResponse(u"/feedy.xml"_s,
+        LoopbackHttpServer::Response::ok(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+            "<item><sparkle:releaseNotesLink xml:lang=\"en\">https://notes.example/en.html</sparkle:releaseNotesLink>"
+            "<sparkle:releaseNotesLink xml:lang=\"tr\">https://notes.example/tr.html</sparkle:releaseNotesLink>"
+            "<enclosure url=\"https://downloads.example/2.0.zip\" sparkle:version=\"2.0\" length=\"1\" "
+            "type=\"application/octet-stream\"/></item></channel></rss>\n"));
+    BundleMaker::makeAppBundle(home.applications() + u"/Feedy.app"_s,
+        {.info = QVariantMap{{u"CFBundleIdentifier"_s, u"net.feedy"_s}, {u"CFBundleName"_s, u"Feedy"_s},
+             {u"CFBundleVersion"_s, u"1.0"_s}, {u"SUFeedURL"_s, server.url(u"/feedy.xml"_s)}},
+            .executableName = u"Feedy"_s});
+    UpdateStudioViewModel& model = startWithOpener();
+
+    const struct {
+        TruneLanguage language;
+        QString notes;
+    } rows[] = {
+        {TruneLanguage::tr, u"https://notes.example/tr.html"_s},
+        {TruneLanguage::en, u"https://notes.example/en.html"_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language.rawValue().toStdString());
+        model.setLanguage(row.language);
+        ASSERT_TRUE(refreshAndWait(model));
+        ASSERT_EQ(state().installedApps.size(), 1u);
+        const size_t callsBefore = xdgOpen.calls().size();
+        model.openReleaseNotes(state().installedApps.front());
+        ASSERT_TRUE(xdgOpen.waitForCalls(qsizetype(callsBefore) + 1));
+        EXPECT_EQ(xdgOpen.calls().back(), QStringList{row.notes});
+    }
+    TruneLanguage::setFollowSystem();
 }

@@ -441,8 +441,8 @@ void AppsAndUpdatesView::syncHeader()
             total + u" uygulamadan "_s + shown + u" tanesi gösteriliyor"_s));
     m_lastCheckLabel->setVisible(state.lastCheckDate.has_value());
     if (state.lastCheckDate) {
-        const QString time = StudioPageParts::hoursAndMinutes(
-            state.lastCheckDate->toLocalTime().time(), StudioDerived::dateLocale(state.language));
+        const QString time = StudioPageParts::hoursAndMinutes(state.lastCheckDate->toLocalTime().time(),
+            StudioDerived::dateLocale(m_viewModel.environment().locale, state.language));
         truneSetTextIfChanged(*m_lastCheckLabel, m_viewModel.t(u"Last check: "_s, u"Son kontrol: "_s) + time);
     }
 }

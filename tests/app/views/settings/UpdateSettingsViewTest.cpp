@@ -45,9 +45,10 @@ namespace {
 
 class UpdateSettingsViewTest : public ::testing::Test {
 protected:
-    std::unique_ptr<UpdateStudioViewModel> makeModel()
+    std::unique_ptr<UpdateStudioViewModel> makeModel(std::optional<QLocale> regionalFormat = std::nullopt)
     {
         UpdateStudioEnvironment environment = home.environment();
+        environment.locale = regionalFormat.value_or(environment.locale);
         environment.now = [clock = clock] { return *clock; };
         auto model = std::make_unique<UpdateStudioViewModel>(std::move(environment));
         toasts.follow(*model);
@@ -507,14 +508,14 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
         EXPECT_EQ(statusRead(c.row), c.turkishStatus) << c.row;
 }
 
-// The rows shown are written again in the language chosen: Turkish dates for Turkish, English
-// ones for every other language, as the texts around them.
-TEST_F(UpdateSettingsViewTest, HistoryDatesFollowTheInterfaceLanguage)
+// Where the system names no regional format, the rows shown are written again in the language
+// chosen: Turkish dates for Turkish, English ones for every other language, as the texts around them.
+TEST_F(UpdateSettingsViewTest, WithoutARegionalFormatHistoryDatesFollowTheInterfaceLanguage)
 {
     const QDateTime evening(QDate(2026, 12, 14), QTime(20, 27));
     store().appendHistory(UpdateLogEntry(QUuid::createUuid(), evening, u"Lumen"_s, UpdateLogAction::brewUpgrade,
         std::nullopt, std::nullopt, UpdateLogStatus::success, QString()));
-    auto model = makeModel();
+    auto model = makeModel(QLocale::c());
     ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
     const auto shownTime = [&] { return textOf(frame.find<QLabel>(u"historyTimestamp"_s)); };
 

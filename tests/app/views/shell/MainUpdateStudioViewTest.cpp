@@ -1,15 +1,19 @@
 #include "tests/app/views/StudioShellFixture.h"
 
+#include "app/models/UninstallerAppListModel.h"
 #include "app/views/parts/BrewConsoleDrawerView.h"
 #include "app/views/shell/SegmentedStudioTab.h"
 #include "app/views/shell/StudioHeaderBar.h"
 #include "app/views/shell/TrashLeftoverBanner.h"
+#include "app/views/uninstaller/UninstallerAppPicker.h"
+#include "core/records/UpdateConfigStore.h"
 #include "kit/foundation/TruneByteFormatter.h"
 #include "kit/platform/TruneTrash.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneToastBanner.h"
 #include "kit/ui/TruneVersionAndLogsView.h"
+#include "tests/app/RegionalDateCases.h"
 #include "tests/support/BundleMaker.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/Screenshots.h"
@@ -23,6 +27,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+
+#include <sys/time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -592,4 +598,50 @@ TEST_F(StudioShellTest, ADownloadTheDesktopCouldNotOpenShowsTheFailureToast)
     ASSERT_TRUE(waitForStudioWork());
     EXPECT_TRUE(model->state().history.empty());
     EXPECT_FALSE(model->externalUpdateWatchUntil());
+}
+
+// Every date and time the studio shows is in the user's regional format whatever the interface
+// language; only the C locale, which names none, leaves it to the interface language.
+TEST_F(StudioShellTest, DatesAndTimesAreInTheUsersRegionalFormat)
+{
+    const QDateTime moment = regionalDateMoment();
+    UpdateConfigStore(home.configFolder(), 500)
+        .appendHistory(UpdateLogEntry(QUuid::createUuid(), moment, u"Lumen"_s, UpdateLogAction::brewUpgrade,
+            std::nullopt, std::nullopt, UpdateLogStatus::success, QString()));
+    const timeval times[2] = {{moment.toSecsSinceEpoch(), 0}, {moment.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(makeApp(u"Lumen"_s, u"com.example.lumen"_s)).constData(), times), 0);
+    *clock = moment;
+
+    for (const RegionalDateCase& expected : regionalDateCases()) {
+        SCOPED_TRACE(
+            std::string(expected.regionalFormat) + ", interface " + expected.language.rawValue().toStdString());
+        view.reset();
+        regionalFormat = QLocale(QString::fromLatin1(expected.regionalFormat));
+        openStudio();
+        model->setLanguage(expected.language);
+        model->setUninstallerSortOrder(UninstallerAppSortOrder::newestFirst);
+        const auto shown = [&](const char* name) {
+            const QLabel* label = view->findChild<QLabel*>(QString::fromLatin1(name));
+            return label ? label->text() : QString();
+        };
+
+        const QString lastCheck = model->t(u"Last check: "_s, u"Son kontrol: "_s) + expected.timeOfDay;
+        EXPECT_TRUE(waitUntil([&] { return shown("lastCheckLabel") == lastCheck; }))
+            << shown("lastCheckLabel").toStdString();
+
+        model->setSelectedTab(UpdateStudioTab::uninstaller);
+        const auto pickerDate = [&] {
+            const UninstallerAppPicker* picker = view->findChild<UninstallerAppPicker*>();
+            if (!picker || picker->listModel().rows().size() != 1)
+                return std::optional<QString>();
+            return picker->listModel().rows().front().dateText;
+        };
+        EXPECT_TRUE(waitUntil([&] { return pickerDate() == u"· "_s + expected.mediumDate; }))
+            << pickerDate().value_or(u"no date"_s).toStdString();
+
+        model->setSelectedTab(UpdateStudioTab::settings);
+        EXPECT_TRUE(waitUntil([&] { return shown("historyTimestamp") == expected.timestamp; }))
+            << shown("historyTimestamp").toStdString();
+    }
+    TruneLanguage::setFollowSystem();
 }
