@@ -46,9 +46,11 @@ QByteArray feedOf(const QByteArray& items, const QByteArray& prologue = "<?xml v
         + items + "</channel></rss>";
 }
 
-QByteArray declaring(const QByteArray& declarations, const QByteArray& items)
+constexpr char kDeclaration[] = "<?xml version=\"1.0\"?>";
+
+QByteArray declaring(const QByteArray& declarations, const QByteArray& items, const QByteArray& prologue = kDeclaration)
 {
-    return feedOf(items, "<?xml version=\"1.0\"?><!DOCTYPE rss [" + declarations + "]>");
+    return feedOf(items, prologue + "<!DOCTYPE rss [" + declarations + "]>");
 }
 
 // An enclosure with `count` attributes offering `version`.
@@ -61,13 +63,15 @@ QByteArray crowdedItem(const QByteArray& version, int count)
     return tag + " sparkle:version=\"" + version + "\"/></item>";
 }
 
-// `count` attributes declared with a default for element "e", then `elements` such elements.
-QByteArray defaultedElements(int count, int elements)
+// `count` attributes declared with a default for element "e", then `elements` such elements, after
+// `prologue`.
+QByteArray defaultedElements(int count, int elements, const QByteArray& prologue = kDeclaration)
 {
     QByteArray declarations = "<!ATTLIST e";
     for (int index = 0; index < count; ++index)
         declarations += " d" + QByteArray::number(index) + " CDATA \"x\"";
-    return declaring(declarations + ">", "<item>" + QByteArray("<e/>").repeated(elements) + "</item>" + item("9.9"));
+    return declaring(
+        declarations + ">", "<item>" + QByteArray("<e/>").repeated(elements) + "</item>" + item("9.9"), prologue);
 }
 
 // A declaration in ASCII naming `encoding`, and the rest of the feed written in it.
@@ -96,6 +100,25 @@ const Case cases[] = {
     {"ordinary feeds alone", {}},
     {"3,000 defaults, 4,000 elements (60 KB)", [] { return Response::ok(defaultedElements(3000, 4000)); }},
     {"3,000 defaults, 10,000 elements (85 KB)", [] { return Response::ok(defaultedElements(3000, 10000)); }},
+    {"standalone=\"maybe\", then the 60 KB defaults",
+        [] {
+            return Response::ok(
+                defaultedElements(3000, 4000, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"maybe\"?>"));
+        }},
+    {"no version, then the 60 KB defaults",
+        [] { return Response::ok(defaultedElements(3000, 4000, "<?xml encoding=\"utf-8\"?>")); }},
+    {"a misspelled encoding, then the 60 KB defaults",
+        [] { return Response::ok(defaultedElements(3000, 4000, "<?xml version=\"1.0\" encodng=\"utf-8\"?>")); }},
+    {"a Latin-1 byte in a comment, then the 60 KB defaults",
+        [] { return Response::ok(defaultedElements(3000, 4000, kDeclaration + QByteArray("<!-- caf\xE9 -->"))); }},
+    {"two dashes in a comment, then the 60 KB defaults",
+        [] { return Response::ok(defaultedElements(3000, 4000, kDeclaration + QByteArray("<!-- a -- b -->"))); }},
+    {"an instruction named XML, then the 60 KB defaults",
+        [] { return Response::ok(defaultedElements(3000, 4000, kDeclaration + QByteArray("<?XML x?>"))); }},
+    {"5,000,000 bare & in a title (5 MB)",
+        [] {
+            return Response::ok(feedOf("<item><title>" + QByteArray(5'000'000, '&') + "</title>" + item("9.9").mid(6)));
+        }},
     {"300 attributes, UTF-16LE declared", [] { return Response::ok(declaredIn("UTF-16LE", crowdedItem("9.9", 300))); }},
     {"300 attributes, IBM037 declared", [] { return Response::ok(declaredIn("IBM037", crowdedItem("9.9", 300))); }},
     {"300 attributes, UTF-7 declared", [] { return Response::ok(declaredIn("UTF-7", crowdedItem("9.9", 300))); }},

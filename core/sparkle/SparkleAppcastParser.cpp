@@ -668,9 +668,15 @@ void ignoreCDATA(void*, const xmlChar*, int)
 {
 }
 
-// A malformed document ends the parse at its first error, silently.
-void ignoreError(void*, xmlError*)
+// A malformed document ends the parse at its first error, silently. After an error that breaks
+// the document libxml2 would go on with every callback switched off, out of reach of the stop,
+// the deadline and the refusal of an internal subset: it would read such a subset after an error
+// in the prolog, copy its attribute defaults into every later tag and report every later error.
+// Nothing it reads after such an error reaches the delegate, so it reads nothing more.
+void endAtFatalError(void* userData, xmlError* error)
 {
+    if (error->level == XML_ERR_FATAL)
+        xmlStopParser(contextOf(userData));
 }
 
 // Elements and text go to the delegate. A document type declares nothing, and the external subset
@@ -691,7 +697,7 @@ void useFeedHandler(xmlSAXHandler& handler)
     handler.processingInstruction = nullptr;
     handler.externalSubset = nullptr;
     handler.resolveEntity = nullptr;
-    handler.serror = ignoreError;
+    handler.serror = endAtFatalError;
 }
 
 // Errors libxml2 raises outside a parser context go to the thread's handlers, which print on
@@ -704,7 +710,7 @@ public:
         , m_generic(xmlGenericError)
         , m_genericContext(xmlGenericErrorContext)
     {
-        xmlSetStructuredErrorFunc(nullptr, ignoreError);
+        xmlSetStructuredErrorFunc(nullptr, ignoreStructuredError);
         xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
     }
 
@@ -718,6 +724,7 @@ public:
     SilencedThreadErrors& operator=(const SilencedThreadErrors&) = delete;
 
 private:
+    static void ignoreStructuredError(void*, xmlError*) { }
     static void ignoreGenericError(void*, const char*, ...) { }
 
     xmlStructuredErrorFunc m_structured;

@@ -18,8 +18,8 @@
 // A parse's work stays in proportion to the feed's bytes, whatever the feed declares: a feed is
 // read as UTF-8 (converted from ISO-8859-1 or UTF-16 where it is written so, and not read in any
 // other encoding), its document type declares nothing (one with an internal subset ends the
-// document there), and a start tag with more attributes than any feed needs is the document's
-// error.
+// document there, whatever comes before it), a start tag with more attributes than any feed needs
+// is the document's error, and nothing after the document's first error is read.
 namespace SparkleAppcastParser {
 
 // Feeds larger than this (5 MiB) are never parsed.

@@ -35,12 +35,23 @@ Declared classify(std::string_view name)
     return Declared::other;
 }
 
-// The encoding an 8-bit document declares; UTF-8 when it declares none. The XML declaration ends
-// before the first ">", and names its encoding after some "encoding" there: each one must name
-// the same encoding, or the declaration names none this reads.
+// The document's XML declaration up to its first ">"; empty when the document does not start with
+// one. Only a "<?xml" and a blank at the very start make a declaration: elsewhere, "encoding" is
+// any word of a comment, an attribute or another processing instruction.
+std::string_view xmlDeclarationOf(std::string_view document)
+{
+    constexpr std::string_view opening = "<?xml";
+    if (!document.starts_with(opening) || document.size() == opening.size() || !isAsciiSpace(document[opening.size()]))
+        return {};
+    return document.substr(0, document.find('>'));
+}
+
+// The encoding an 8-bit document declares; UTF-8 when it declares none. The XML declaration
+// names its encoding after some "encoding" there: each one must name the same encoding, or the
+// declaration names none this reads.
 Declared declaredIn(std::string_view document)
 {
-    const std::string_view declaration = document.substr(0, document.find('>'));
+    const std::string_view declaration = xmlDeclarationOf(document);
     constexpr std::string_view keyword = "encoding";
     Declared declared = Declared::utf8;
     bool first = true;
@@ -77,7 +88,8 @@ std::optional<QByteArray> fromUtf16(QByteArrayView bytes, QStringDecoder::Encodi
         return std::nullopt;
     QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // The decoder passes a surrogate without its pair on, which UTF-8 cannot carry.
+    if (decoder.hasError() || !text.isValidUtf16())
         return std::nullopt;
     return text.toUtf8();
 }

@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether `error` came from the body itself (one that cannot be decoded, beside a status below 400)
+// rather than from the network or from an error status, after which Qt ends the reply itself.
+bool isErrorOfTheBody(const QNetworkReply& reply, QNetworkReply::NetworkError error)
+{
+    return error >= QNetworkReply::ContentAccessDenied
+        && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400;
+}
+
+} // namespace
+
 void TruneCappedReplyReader::prepare(QNetworkRequest& request)
 {
     // Qt's own check of what a compressed body inflates to reports a body past its threshold as a
@@ -33,11 +45,20 @@ TruneCappedReplyReader::TruneCappedReplyReader(QNetworkReply& reply, qint64 limi
     });
     QObject::connect(&m_reply, &QNetworkReply::readyRead, &m_reply, [this] { take(); });
     // A compressed body that cannot be decoded is reported here, but the transfer goes on: the
-    // reply would only end at its time-out. (An abort reports itself here too.)
-    QObject::connect(&m_reply, &QNetworkReply::errorOccurred, &m_reply, [this](QNetworkReply::NetworkError error) {
-        if (error != QNetworkReply::OperationCanceledError && m_reply.isRunning())
-            m_reply.abort();
-    });
+    // reply would only end at its time-out. Other errors end the reply by themselves, and an abort
+    // on top of one (or from inside its report) reports a second error.
+    QObject::connect(
+        &m_reply, &QNetworkReply::errorOccurred, &m_reply, [reply = &m_reply](QNetworkReply::NetworkError error) {
+            if (!isErrorOfTheBody(*reply, error))
+                return;
+            QMetaObject::invokeMethod(
+                reply,
+                [reply] {
+                    if (reply->isRunning())
+                        reply->abort();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TruneCappedReplyReader::take()

@@ -12,7 +12,11 @@
 #include <QString>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <libxml/xmlmemory.h>
+
+#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -414,7 +418,23 @@ TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
         {"UTF-16 with its mark, big end first", cafeFeed({}, inUtf16BigEndian), cafe},
         {"UTF-16 told by its declaration", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>"_s, unmarked),
             cafe},
+        {"UTF-8 undeclared, a comment first naming its encoding",
+            cafeFeed(u"<!-- This feed uses UTF-8 encoding. -->"_s, utf8), cafe},
+        {"UTF-8 undeclared, a style sheet first with the word in its address",
+            cafeFeed(u"<?xml-stylesheet type=\"text/xsl\" href=\"encoding.xsl\"?>"_s, utf8), cafe},
+        {"UTF-8 undeclared, a root attribute holding the word",
+            utf8(u"<rss note=\"encoding='x'\"><channel><item><title>Café</title><sparkle:version>2</sparkle:version>"
+                 u"</item></channel></rss>"_s),
+            cafe},
         {"UTF-8 declared as UTF-16", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, utf8), {}},
+        {"UTF-16 with a trailing surrogate alone",
+            inUtf16LittleEndian(u"<rss><channel><item><title>a"_s + QChar(0xDDFF)
+                + u"b</title><sparkle:version>2</sparkle:version></item></channel></rss>"_s),
+            {}},
+        {"UTF-16 with a leading surrogate alone, big end first",
+            inUtf16BigEndian(u"<rss><channel><item><title>a"_s + QChar(0xD800)
+                + u"b</title><sparkle:version>2</sparkle:version></item></channel></rss>"_s),
+            {}},
         {"two encodings declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"latin1\"?>"_s, utf8),
             {}},
     };
@@ -540,6 +560,114 @@ TEST(SparkleAppcastParserTest, HonoursNothingADocumentTypeDeclares)
     }
 }
 
+// libxml2's allocations, counted for the life of the object, which may also hold the parse at one
+// of them until a deadline has passed, as a busy machine would.
+class ParserAllocations final {
+public:
+    ParserAllocations()
+    {
+        s_count = 0;
+        s_holdAt = 0;
+        xmlMemGet(&s_free, &s_malloc, &s_realloc, &s_strdup);
+        xmlMemSetup(s_free, countedMalloc, countedRealloc, countedStrdup);
+    }
+    ~ParserAllocations() { xmlMemSetup(s_free, s_malloc, s_realloc, s_strdup); }
+
+    ParserAllocations(const ParserAllocations&) = delete;
+    ParserAllocations& operator=(const ParserAllocations&) = delete;
+
+    // How much the parser did with `feed`: its allocations in a parse (after a first one, which
+    // sets up the parser's shared tables).
+    static long of(const QByteArray& feed)
+    {
+        parseItems(feed);
+        const ParserAllocations counting;
+        parseItems(feed);
+        return s_count;
+    }
+
+    // The allocation numbered `allocation` (from 1) waits until `deadline` has passed.
+    void holdAt(long allocation, QDeadlineTimer deadline)
+    {
+        s_holdAt = allocation;
+        s_heldUntil = deadline;
+    }
+
+private:
+    static void count()
+    {
+        if (++s_count == s_holdAt) {
+            while (!s_heldUntil.hasExpired())
+                QThread::msleep(1);
+        }
+    }
+    static void* countedMalloc(size_t size)
+    {
+        count();
+        return s_malloc(size);
+    }
+    static void* countedRealloc(void* memory, size_t size)
+    {
+        count();
+        return s_realloc(memory, size);
+    }
+    static char* countedStrdup(const char* text)
+    {
+        count();
+        return s_strdup(text);
+    }
+
+    // The parse runs on the test's thread: plain statics do.
+    static inline long s_count = 0;
+    static inline long s_holdAt = 0;
+    static inline QDeadlineTimer s_heldUntil;
+    static inline xmlFreeFunc s_free = nullptr;
+    static inline xmlMallocFunc s_malloc = nullptr;
+    static inline xmlReallocFunc s_realloc = nullptr;
+    static inline xmlStrdupFunc s_strdup = nullptr;
+};
+
+TEST(SparkleAppcastParserTest, ReadsNothingAfterTheDocumentsFirstError)
+{
+    // After such an error libxml2 would still read an internal subset, note its defaults and copy
+    // them into every later tag, with no callback to stop it: the document's rest must cost the
+    // parser nothing.
+    const QByteArray defaultedRest = "\n<!DOCTYPE rss [\n" + defaultsFor("e", 1000)
+        + "]>\n<rss xmlns:sparkle=\"https://example.com/xml-namespaces/sparkle\"><channel><item>"
+        + QByteArray("<e/>").repeated(200)
+        + "</item><item><sparkle:version>2</sparkle:version></item></channel></rss>\n";
+    const QByteArray firstItem = feedWithItems({}).chopped(QByteArray("\n</channel></rss>\n").size())
+        + "<item><sparkle:version>1</sparkle:version></item>";
+    const QByteArray restOfSecondItem = "</title><sparkle:version>2</sparkle:version></item></channel></rss>";
+    const std::vector<SparkleAppcastItem> first{release(u"1"_s, u"1"_s)};
+    const struct {
+        const char* name;
+        QByteArray upToTheError;
+        QByteArray rest;
+        std::vector<SparkleAppcastItem> expected;
+    } rows[] = {
+        {"a standalone that is neither yes nor no", "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"maybe\"?>",
+            defaultedRest, {}},
+        {"a declaration without its version", "<?xml encoding=\"utf-8\"?>", defaultedRest, {}},
+        {"a misspelled encoding", "<?xml version=\"1.0\" encodng=\"utf-8\"?>", defaultedRest, {}},
+        {"a version that is not 1.x", "<?xml version=\"2.0\"?>", defaultedRest, {}},
+        {"a declaration after white space", " <?xml version=\"1.0\"?>", defaultedRest, {}},
+        {"a Latin-1 byte in a comment", "<?xml version=\"1.0\"?>\n<!-- caf\xE9 -->", defaultedRest, {}},
+        {"two dashes in a comment", "<?xml version=\"1.0\"?>\n<!-- a -- b -->", defaultedRest, {}},
+        {"a processing instruction named XML", "<?xml version=\"1.0\"?>\n<?XML x?>", defaultedRest, {}},
+        {"bare ampersands in a title", firstItem + "<item><title>&", QByteArray(100'000, '&') + restOfSecondItem,
+            first},
+        {"undeclared entities in a title", firstItem + "<item><title>&nbsp;",
+            QByteArray("&nbsp;").repeated(20'000) + restOfSecondItem, first},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray feed = row.upToTheError + row.rest;
+        EXPECT_EQ(parseItems(feed), row.expected);
+        EXPECT_EQ(ParserAllocations::of(feed), ParserAllocations::of(row.upToTheError));
+    }
+}
+
 TEST(SparkleAppcastParserTest, NeverLoadsExternalEntities)
 {
     LoopbackHttpServer server;
@@ -660,6 +788,29 @@ TEST(SparkleAppcastParserTest, AStoppedParseGivesNothing)
             SparkleAppcastParser::latestCompatibleItem(feed, kSonoma, true, {.stop = token, .deadline = deadline}),
             std::nullopt);
     }
+}
+
+TEST(SparkleAppcastParserTest, ADeadlineThatPassesDuringTheParseEndsItWithNothing)
+{
+    // Links with references, as many feeds' have, cost the parser an allocation each: its work is
+    // spread over the whole feed.
+    QByteArray items;
+    for (int index = 1; index <= 2000; ++index) {
+        const QByteArray version = QByteArray::number(index);
+        items += "<item><title>Version " + version + "</title><enclosure url=\"https://x.example/app.zip?v=" + version
+            + "&amp;os=mac\" sparkle:version=\"" + version + "\"/></item>";
+    }
+    const QByteArray feed = feedWithItems(items);
+    ASSERT_EQ(parseItems(feed).size(), 2000u);
+    const long allocations = ParserAllocations::of(feed);
+
+    // The deadline is still ahead when the parse starts, and passes while the parser is halfway.
+    const QDeadlineTimer deadline(std::chrono::seconds(1));
+    ParserAllocations halfway;
+    halfway.holdAt(allocations / 2, deadline);
+    const SparkleAppcastParser::FeedParse parse = SparkleAppcastParser::parseFeed(feed, {.deadline = deadline});
+    EXPECT_TRUE(parse.stopped);
+    EXPECT_TRUE(parse.items.empty());
 }
 
 TEST(SparkleAppcastParserTest, KeepsTheParsersMessagesOffStandardError)

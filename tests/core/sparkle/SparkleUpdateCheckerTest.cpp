@@ -4,6 +4,7 @@
 #include "tests/core/sparkle/AppcastTestValues.h"
 #include "tests/support/GzipStream.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtMessageCapture.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
 
@@ -349,6 +350,22 @@ TEST(SparkleUpdateCheckerTest, EachFailureLeavesOutOnlyItsOwnApp)
 
     EXPECT_EQ(
         sortedKeys(check(apps)), QStringList({u"created"_s, u"moved"_s, u"moved-twice"_s, u"ok"_s, u"partial"_s}));
+}
+
+TEST(SparkleUpdateCheckerTest, AFailedFetchLogsNothing)
+{
+    LoopbackHttpServer server;
+    server.setResponse(u"/ok"_s, Response::ok(feedOffering("2.0")));
+    server.setResponse(u"/missing"_s, Response::withStatus(404, feedOffering("2.0")));
+    std::vector<InstalledAppRecord> apps = appsFor(server, {u"/missing"_s, u"/ok"_s});
+    {
+        LoopbackHttpServer closed;
+        apps.push_back(app(u"unreachable"_s, closed.url(u"/feed"_s)).build());
+    }
+    const QtMessageCapture messages;
+
+    EXPECT_EQ(sortedKeys(check(apps)), QStringList({u"ok"_s}));
+    EXPECT_EQ(messages.texts(), QStringList());
 }
 
 TEST(SparkleUpdateCheckerTest, FeedsThatDeclareTheirOwnMarkupOfferNothingAndHoldNoOtherFeed)
