@@ -70,13 +70,18 @@ int changedWidth(const WindowProbe::Frame& before, const WindowProbe::Frame& aft
     return right < left ? 0 : right - left + 1;
 }
 
-// Polls the window's pixels until they stayed the same for the settle period; the complete screen
-// is the last change before that.
+// Polls the window's pixels until they stayed the same for the settle period while it shows the
+// start-up work; the complete screen is the last change before that. The work shown is asked for
+// only while the pixels stay still, at most once a settle period, so the asking does not slow the
+// start-up it measures.
 void measureCompleteScreen(const LaunchPlan& plan, const WindowProbe& probe, QProcess& process,
     const QElapsedTimer& sinceStart, WindowProbe::Window window, WindowProbe::Frame shown,
     LaunchMeasurement& measurement)
 {
     measurement.completeScreenMs = measurement.firstPaintMs;
+    const auto missingWork = [&] { return plan.missingWork ? plan.missingWork(process.processId()) : QString(); };
+    std::optional<double> askedMs;
+    QString missing;
     const QDeadlineTimer deadline(plan.screenTimeoutMs);
     while (!deadline.hasExpired()) {
         if (hasEnded(process)) {
@@ -93,10 +98,24 @@ void measureCompleteScreen(const LaunchPlan& plan, const WindowProbe& probe, QPr
         if (changedWidth(shown, *frame) > caretWidth)
             measurement.completeScreenMs = nowMs;
         shown = std::move(*frame);
-        if (nowMs - *measurement.completeScreenMs >= plan.screenSettleMs) {
-            measurement.screenSettled = true;
-            return;
+        const bool still = nowMs - *measurement.completeScreenMs >= plan.screenSettleMs;
+        if (still && (!askedMs || nowMs - *askedMs >= plan.screenSettleMs)) {
+            missing = missingWork();
+            askedMs = nowMs;
+            if (missing.isEmpty()) {
+                measurement.screenSettled = true;
+                return;
+            }
         }
+    }
+    // A screen still changing at the time-out is taken as it is, if it shows the work.
+    if (!askedMs || *askedMs < *measurement.completeScreenMs)
+        missing = missingWork();
+    if (!missing.isEmpty()) {
+        measurement.failure
+            = u"%1 did not show its start-up work within %2 ms of its first paint: %3"_s.arg(plan.program)
+                  .arg(plan.screenTimeoutMs)
+                  .arg(missing);
     }
 }
 
@@ -181,9 +200,8 @@ LaunchMeasurement measureLaunch(const LaunchPlan& plan, const WindowProbe& probe
             QThread::msleep(paintPollMs);
     }
     measureCompleteScreen(plan, probe, process, sinceStart, *window, std::move(*firstFrame), measurement);
-    if (!measurement.failure.isEmpty())
-        return measurement;
-    measureSettledMemory(plan, process, measurement);
+    if (measurement.failure.isEmpty())
+        measureSettledMemory(plan, process, measurement);
     endProcess(process);
     return measurement;
 }
