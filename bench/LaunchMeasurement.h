@@ -32,7 +32,8 @@ struct LaunchPlan {
     int screenSettleMs = 3'000;
     int screenTimeoutMs = 60'000;
     // What the settled screen still lacks of the program's start-up work (empty when it shows all
-    // of it), asked of the process id each time the pixels have settled: a screen that lacks some
+    // of it), asked of the process id each time the pixels have settled and the resident memory
+    // was measured after them: a screen that lacks some
     // counts as not complete yet, and one that still lacks it at the time-out fails the
     // measurement. None: any settled screen is complete.
     std::function<QString(qint64 pid)> missingWork = {};

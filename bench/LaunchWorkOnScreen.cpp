@@ -48,7 +48,8 @@ QString LaunchWorkOnScreen::missingFrom(const QStringList& shownNames) const
     }
     QStringList missing;
     if (!unlisted.isEmpty())
-        missing.append(u"%1 of %2 apps not listed (%3)"_s.arg(unlisted.size()).arg(appNames.size()).arg(listed(unlisted)));
+        missing.append(
+            u"%1 of %2 apps not listed (%3)"_s.arg(unlisted.size()).arg(appNames.size()).arg(listed(unlisted)));
     if (!unsized.isEmpty())
         missing.append(u"%1 apps listed without their size (%2)"_s.arg(unsized.size()).arg(listed(unsized)));
     if (!brewShown) {

@@ -132,7 +132,6 @@ TEST_F(LaunchMeasurementTest, AWindowThatNeverShowsTheStartUpWorkFails)
     EXPECT_TRUE(measurement.failure.contains(u"did not show its start-up work within 3000 ms of its first paint: "
                                              u"1 of 1 apps not listed (\"Feedy\"); no \"1 cask · 2 formulae\""_s))
         << measurement.failure.toStdString();
-    EXPECT_FALSE(measurement.residentBytes);
     EXPECT_FALSE(probe.findWindow(title)) << "the window is closed after the measurement";
 }
 

@@ -10,8 +10,8 @@ namespace {
 // reads them, among the other names of its window.
 const QStringList completeScreen{u"TruneUpdate — by Quorvane"_s, u"2 Installed Apps"_s,
     u"Feedy, 1.0 → 2.0, Sparkle, Apple Silicon, com.example.feedy, 12.5 MB"_s,
-    u"Sample App 001, 1.0, Manual, Intel, com.example.sample001, 812 B"_s,
-    u"3 Homebrew packages ready to upgrade"_s, u"1 cask · 2 formulae · +4 dependencies"_s};
+    u"Sample App 001, 1.0, Manual, Intel, com.example.sample001, 812 B"_s, u"3 Homebrew packages ready to upgrade"_s,
+    u"1 cask · 2 formulae · +4 dependencies"_s};
 
 const LaunchWorkOnScreen expected{
     .appNames = {u"Feedy"_s, u"Sample App 001"_s}, .outdatedCasks = 1, .outdatedFormulae = 6};
@@ -57,8 +57,9 @@ TEST(LaunchWorkOnScreen, NamesAFewOfManyMissingApps)
     LaunchWorkOnScreen many = expected;
     for (int index = 2; index <= 9; ++index)
         many.appNames.append(u"Sample App 00%1"_s.arg(index));
-    EXPECT_TRUE(many.missingFrom(completeScreen)
-                    .startsWith(u"8 of 10 apps not listed (\"Sample App 002\", \"Sample App 003\", \"Sample App 004\" …)"_s))
+    EXPECT_TRUE(
+        many.missingFrom(completeScreen)
+            .startsWith(u"8 of 10 apps not listed (\"Sample App 002\", \"Sample App 003\", \"Sample App 004\" …)"_s))
         << many.missingFrom(completeScreen).toStdString();
 }
 
