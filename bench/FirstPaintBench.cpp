@@ -57,7 +57,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Options {
-    int runs = 5;
+    // Fewer rounds let one verdict flip between two runs on a busy machine.
+    int runs = 15;
     int bundles = 2'000;
     int packages = 3'000;
     int timeoutMs = 30'000;
