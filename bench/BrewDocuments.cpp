@@ -9,6 +9,13 @@
 
 namespace {
 
+// Every formulaStep-th formula and every caskStep-th cask is outdated; every pinStep-th formula
+// is pinned.
+constexpr int formulaStep = 5;
+constexpr int caskStep = 3;
+constexpr int pinStep = 50;
+static_assert(pinStep % formulaStep == 0);
+
 // How many formulae and casks make up a document of `packages` packages.
 struct DocumentSize {
     int formulae;
@@ -129,8 +136,8 @@ QJsonObject formula(int index)
                             : QJsonValue(QJsonValue::Null)},
         {"installed", installed},
         {"linked_keg", version(index)},
-        {"pinned", index % 50 == 0},
-        {"outdated", index % 5 == 0},
+        {"pinned", index % pinStep == 0},
+        {"outdated", index % formulaStep == 0},
         {"deprecated", false},
         {"deprecation_date", QJsonValue::Null},
         {"deprecation_reason", QJsonValue::Null},
@@ -181,7 +188,7 @@ QJsonObject cask(int index)
         {"installed_time", 1700000000 + index * 60},
         {"bundle_version", QJsonValue::Null},
         {"bundle_short_version", QJsonValue::Null},
-        {"outdated", index % 3 == 0},
+        {"outdated", index % caskStep == 0},
         {"sha256", sha256(token)},
         {"artifacts",
             QJsonArray{QJsonObject{{"uninstall",
@@ -235,13 +242,13 @@ QByteArray infoDocument(const DocumentSize& options)
 QByteArray outdatedDocument(const DocumentSize& options)
 {
     QJsonArray formulae;
-    for (int index = 0; index < options.formulae; index += 5) {
+    for (int index = 0; index < options.formulae; index += formulaStep) {
         formulae.append(QJsonObject{{"name", formulaName(index)}, {"installed_versions", QJsonArray{version(index)}},
-            {"current_version", version(index, 1)}, {"pinned", index % 50 == 0},
-            {"pinned_version", index % 50 == 0 ? QJsonValue(version(index)) : QJsonValue()}});
+            {"current_version", version(index, 1)}, {"pinned", index % pinStep == 0},
+            {"pinned_version", index % pinStep == 0 ? QJsonValue(version(index)) : QJsonValue()}});
     }
     QJsonArray casks;
-    for (int index = 0; index < options.casks; index += 3) {
+    for (int index = 0; index < options.casks; index += caskStep) {
         casks.append(QJsonObject{{"name", caskToken(index)}, {"installed_versions", QJsonArray{version(index)}},
             {"current_version", version(index, 2)}});
     }
@@ -260,6 +267,15 @@ BrewDocuments generatedBrewDocuments(int packages)
 {
     const DocumentSize size(packages);
     return {.info = infoDocument(size), .outdated = outdatedDocument(size)};
+}
+
+OutdatedPackages outdatedPackagesOf(int packages)
+{
+    const DocumentSize size(packages);
+    const auto steps = [](int count, int step) { return (count + step - 1) / step; };
+    // Pinned formulae are outdated ones too: pinStep is a multiple of formulaStep.
+    return {.formulae = steps(size.formulae, formulaStep) - steps(size.formulae, pinStep),
+        .casks = steps(size.casks, caskStep)};
 }
 
 bool writeStandInBrew(const QString& folder, const BrewDocuments& documents)

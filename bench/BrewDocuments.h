@@ -15,6 +15,14 @@ struct BrewDocuments {
 
 BrewDocuments generatedBrewDocuments(int packages);
 
+// The packages of generatedBrewDocuments(packages) that are outdated and can be upgraded: the
+// pinned formulae are left out.
+struct OutdatedPackages {
+    int formulae = 0;
+    int casks = 0;
+};
+OutdatedPackages outdatedPackagesOf(int packages);
+
 // Writes the documents into `folder` and "<folder>/bin/brew", a shell script that prints them
 // with `cat` for the two commands a refresh runs and nothing for any other: the program finds it
 // there when `folder` is its bundle's resources.

@@ -70,36 +70,6 @@ int changedWidth(const WindowProbe::Frame& before, const WindowProbe::Frame& aft
     return right < left ? 0 : right - left + 1;
 }
 
-// Polls the window's pixels until they stayed the same for the settle period; the complete screen
-// is the last change before that.
-void measureCompleteScreen(const LaunchPlan& plan, const WindowProbe& probe, QProcess& process,
-    const QElapsedTimer& sinceStart, WindowProbe::Window window, WindowProbe::Frame shown,
-    LaunchMeasurement& measurement)
-{
-    measurement.completeScreenMs = measurement.firstPaintMs;
-    const QDeadlineTimer deadline(plan.screenTimeoutMs);
-    while (!deadline.hasExpired()) {
-        if (hasEnded(process)) {
-            measurement.failure = u"%1 ended while its screen was still changing"_s.arg(plan.program);
-            return;
-        }
-        QThread::msleep(screenPollMs);
-        std::optional<WindowProbe::Frame> frame = probe.capture(window);
-        const double nowMs = msSince(sinceStart);
-        if (!frame) {
-            window = probe.findWindow(plan.windowTitle).value_or(window);
-            continue;
-        }
-        if (changedWidth(shown, *frame) > caretWidth)
-            measurement.completeScreenMs = nowMs;
-        shown = std::move(*frame);
-        if (nowMs - *measurement.completeScreenMs >= plan.screenSettleMs) {
-            measurement.screenSettled = true;
-            return;
-        }
-    }
-}
-
 // Polls the resident memory until it moved less than the tolerance over the settle window.
 void measureSettledMemory(const LaunchPlan& plan, QProcess& process, LaunchMeasurement& measurement)
 {
@@ -123,6 +93,63 @@ void measureSettledMemory(const LaunchPlan& plan, QProcess& process, LaunchMeasu
             return;
         }
         QThread::msleep(memoryPollMs);
+    }
+}
+
+// Polls the window's pixels until they stayed the same for the settle period while it shows the
+// start-up work; the complete screen is the last change before that. Each time the pixels settle
+// the resident memory is measured and then the work shown is asked for, at most once a settle
+// period: so the asking neither slows the start-up it measures nor counts in the memory (a
+// screen reader's reading makes the program build an object a row). A screen that moved meanwhile
+// has not settled.
+void measureCompleteScreen(const LaunchPlan& plan, const WindowProbe& probe, QProcess& process,
+    const QElapsedTimer& sinceStart, WindowProbe::Window window, WindowProbe::Frame shown,
+    LaunchMeasurement& measurement)
+{
+    measurement.completeScreenMs = measurement.firstPaintMs;
+    const auto missingWork = [&] {
+        measureSettledMemory(plan, process, measurement);
+        return plan.missingWork && measurement.failure.isEmpty() ? plan.missingWork(process.processId()) : QString();
+    };
+    std::optional<double> askedMs;
+    QString missing;
+    const QDeadlineTimer deadline(plan.screenTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (hasEnded(process)) {
+            measurement.failure = u"%1 ended while its screen was still changing"_s.arg(plan.program);
+            return;
+        }
+        QThread::msleep(screenPollMs);
+        std::optional<WindowProbe::Frame> frame = probe.capture(window);
+        const double nowMs = msSince(sinceStart);
+        if (!frame) {
+            window = probe.findWindow(plan.windowTitle).value_or(window);
+            continue;
+        }
+        if (changedWidth(shown, *frame) > caretWidth)
+            measurement.completeScreenMs = nowMs;
+        shown = std::move(*frame);
+        const bool still = nowMs - *measurement.completeScreenMs >= plan.screenSettleMs;
+        if (still && (!askedMs || nowMs - *askedMs >= plan.screenSettleMs)) {
+            missing = missingWork();
+            askedMs = msSince(sinceStart);
+            if (!measurement.failure.isEmpty())
+                return;
+            const std::optional<WindowProbe::Frame> after = probe.capture(window);
+            if (missing.isEmpty() && after && changedWidth(shown, *after) <= caretWidth) {
+                measurement.screenSettled = true;
+                return;
+            }
+        }
+    }
+    // A screen still changing at the time-out is taken as it is, if it shows the work.
+    if (!askedMs || *askedMs < *measurement.completeScreenMs)
+        missing = missingWork();
+    if (measurement.failure.isEmpty() && !missing.isEmpty()) {
+        measurement.failure
+            = u"%1 did not show its start-up work within %2 ms of its first paint: %3"_s.arg(plan.program)
+                  .arg(plan.screenTimeoutMs)
+                  .arg(missing);
     }
 }
 
@@ -181,9 +208,6 @@ LaunchMeasurement measureLaunch(const LaunchPlan& plan, const WindowProbe& probe
             QThread::msleep(paintPollMs);
     }
     measureCompleteScreen(plan, probe, process, sinceStart, *window, std::move(*firstFrame), measurement);
-    if (!measurement.failure.isEmpty())
-        return measurement;
-    measureSettledMemory(plan, process, measurement);
     endProcess(process);
     return measurement;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class WindowProbe;
@@ -13,6 +14,7 @@ class WindowProbe;
 struct LaunchMeasurement {
     std::optional<double> firstPaintMs;     // none: no painted window before the time-out
     std::optional<double> completeScreenMs; // the last visible change before the window stayed still
+                                            // showing its start-up work
     bool screenSettled = false;             // false: the window still changed at the time-out
     std::optional<qint64> residentBytes;
     bool memorySettled = false; // false: residentBytes is the last value before the time-out
@@ -29,6 +31,12 @@ struct LaunchPlan {
     // first paint.
     int screenSettleMs = 3'000;
     int screenTimeoutMs = 60'000;
+    // What the settled screen still lacks of the program's start-up work (empty when it shows all
+    // of it), asked of the process id each time the pixels have settled and the resident memory
+    // was measured after them: a screen that lacks some
+    // counts as not complete yet, and one that still lacks it at the time-out fails the
+    // measurement. None: any settled screen is complete.
+    std::function<QString(qint64 pid)> missingWork = {};
     // The resident memory counts as settled once it moved less than settleToleranceBytes over
     // settleWindowMs; at most memoryTimeoutMs after the first paint.
     int settleWindowMs = 3'000;

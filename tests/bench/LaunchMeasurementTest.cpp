@@ -1,5 +1,8 @@
 #include "bench/LaunchMeasurement.h"
+#include "bench/AccessibleTreeReader.h"
+#include "bench/LaunchWorkOnScreen.h"
 #include "bench/WindowProbe.h"
+#include "tests/support/PrivateAccessibilityBus.h"
 #include "tests/support/PrivateXServer.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,9 @@ protected:
         ::setenv("DISPLAY", server->display().c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("WAYLAND_DISPLAY");
+        // As on a desktop where a screen reader runs: the programs started publish their
+        // accessible trees.
+        ASSERT_TRUE(startPrivateAccessibilityBus());
     }
     static void TearDownTestSuite() { server.reset(); }
 
@@ -99,6 +105,51 @@ TEST_F(LaunchMeasurementTest, AProgramThatEndsBeforePaintingFailsAtOnce)
 
     const LaunchMeasurement missing = measureLaunch({.program = u"/no/such/program"_s, .windowTitle = u"x"_s}, probe);
     EXPECT_TRUE(missing.failure.contains(u"cannot be started"_s)) << missing.failure.toStdString();
+}
+
+// A window whose pixels settle without the start-up work is not a complete screen: the screen is
+// waited for until the time-out and then the measurement fails, naming what is missing.
+TEST_F(LaunchMeasurementTest, AWindowThatNeverShowsTheStartUpWorkFails)
+{
+    const AccessibleTreeReader reader(20'000);
+    ASSERT_EQ(reader.failure(), QString());
+    const QString title = u"TruneUpdate — by Quorvane"_s;
+    const LaunchWorkOnScreen work{.appNames = {u"Feedy"_s}, .outdatedCasks = 1, .outdatedFormulae = 2};
+    int asked = 0;
+    std::optional<QStringList> namesRead;
+    LaunchPlan plan = bareWindow(title, title, 20'000);
+    plan.screenSettleMs = 300;
+    plan.screenTimeoutMs = 3000;
+    plan.missingWork = [&](qint64 pid) {
+        ++asked;
+        namesRead = reader.namesShownBy(pid);
+        return namesRead ? work.missingFrom(*namesRead) : u"no accessible tree"_s;
+    };
+    const LaunchMeasurement measurement = measureLaunch(plan, probe);
+    ASSERT_TRUE(namesRead) << "the bare window's tree was read";
+    EXPECT_TRUE(namesRead->contains(u"A bare Qt Widgets window"_s)) << namesRead->join(u" | "_s).toStdString();
+    EXPECT_GE(asked, 2) << "asked again while the screen stayed still";
+    EXPECT_TRUE(measurement.failure.contains(u"did not show its start-up work within 3000 ms of its first paint: "
+                                             u"1 of 1 apps not listed (\"Feedy\"); no \"1 cask · 2 formulae\""_s))
+        << measurement.failure.toStdString();
+    EXPECT_FALSE(probe.findWindow(title)) << "the window is closed after the measurement";
+}
+
+// The work may show only after the pixels first settled: the screen is complete once it shows it.
+TEST_F(LaunchMeasurementTest, ASettledScreenCountsOnceItShowsTheStartUpWork)
+{
+    const QString title = u"Bare window"_s;
+    int asked = 0;
+    LaunchPlan plan = bareWindow(title, title, 20'000);
+    plan.screenSettleMs = 300;
+    plan.missingWork = [&](qint64) { return ++asked < 3 ? u"not yet"_s : QString(); };
+    const LaunchMeasurement measurement = measureLaunch(plan, probe);
+    ASSERT_EQ(measurement.failure, QString());
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(measurement.screenSettled);
+    ASSERT_TRUE(measurement.completeScreenMs && measurement.firstPaintMs);
+    EXPECT_GE(*measurement.completeScreenMs, *measurement.firstPaintMs);
+    EXPECT_TRUE(measurement.residentBytes);
 }
 
 TEST(ResidentBytes, ReadsVmRssAndNothingForAProcessThatIsGone)
