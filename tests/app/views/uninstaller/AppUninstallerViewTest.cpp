@@ -486,7 +486,10 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
 {
     makeThreeAppsLumenOldest();
     truneApplyStudioApplicationStyle();
-    start();
+    // A session without a regional format, so the dates follow each interface language.
+    UpdateStudioEnvironment environment = home.environment();
+    environment.locale = QLocale::c();
+    start(std::move(environment));
     ASSERT_TRUE(waitUntil([&] {
         return std::ranges::all_of(
             state().installedApps, [](const InstalledAppRecord& app) { return app.sizeBytes > 0; });
@@ -532,7 +535,7 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
             EXPECT_EQ(item->role(), QAccessible::ListItem);
             const QString shownDate = row.name == u"Lumen"_s
                 ? c.lumenDate
-                : mediumDateText(*installed(row.name)->modifiedAt, StudioDerived::dateLocale(c.language));
+                : mediumDateText(*installed(row.name)->modifiedAt, StudioDerived::dateLocale(QLocale::c(), c.language));
             EXPECT_EQ(item->text(QAccessible::Name), row.name + u", "_s + row.sizeText + u", "_s + shownDate);
             QAccessibleActionInterface* actions = item->actionInterface();
             ASSERT_NE(actions, nullptr);
