@@ -1,11 +1,8 @@
 #include "app/menubar/MenuBarExtra.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
-#include "tests/support/BeforeApplication.h"
-#include "tests/support/PrivateAccessibilityBus.h"
 
 #include <QAccessible>
 
-#include <cstdio>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -16,11 +13,6 @@ using namespace studioaccessibility;
 // prints what it reads.
 
 namespace {
-
-const BeforeApplication startAccessibilityBus([] {
-    if (!startPrivateAccessibilityBus())
-        std::fprintf(stderr, "the accessibility bus did not start; the screen-reader tests need it\n");
-});
 
 // "<role> "<name>"" for each control under `node` where it is shown, depth first.
 void readButtons(QAccessibleInterface* node, QStringList& lines)

@@ -116,6 +116,18 @@ protected:
         return trash;
     }
 
+    // Once the leftovers' scan is over, moves the selected ones and waits until the move is
+    // recorded and the studio has taken its outcome in.
+    void moveInspectedLeftovers()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isScanningLeftovers; }));
+        const size_t entries = model->state().history.size();
+        model->trashSelectedLeftovers();
+        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+    }
+
     // Saves the header as the window shows it, on the studio's ground.
     void saveHeaderScreenshot(const QString& name)
     {

@@ -250,12 +250,7 @@ TEST_F(StudioShellTest, AMoveTheTrashRefusesLeavesTheReviewUnderAToastNamingTheT
     for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
         SCOPED_TRACE(language.rawValue().toStdString());
         model->setLanguage(language);
-        ASSERT_TRUE(waitUntil([&] { return !model->state().isScanningLeftovers; }));
-        const size_t entries = model->state().history.size();
-        model->trashSelectedLeftovers();
-        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
-        ASSERT_TRUE(waitForStudioWork());
-        settle();
+        moveInspectedLeftovers();
         ASSERT_NE(view->toast(), nullptr);
         EXPECT_TRUE(view->toast()->isError());
         EXPECT_TRUE(view->toast()->message().contains(trash)) << view->toast()->message().toStdString();
@@ -285,11 +280,7 @@ TEST_F(StudioShellTest, AtTheLeastSizeTheMoveButtonIsWholeAndTheToastLeavesItInS
         // The user keeps the preferences; the review after the refusal shows that choice.
         model->setAllLeftoversSelected(true);
         model->toggleLeftoverSelection(preferences);
-        const size_t entries = model->state().history.size();
-        model->trashSelectedLeftovers();
-        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
-        ASSERT_TRUE(waitForStudioWork());
-        settle();
+        moveInspectedLeftovers();
         ASSERT_EQ(model->state().leftoverItems.size(), 3u);
         for (const LeftoverFileItem& item : model->state().leftoverItems)
             EXPECT_EQ(item.isSelected, item.path != preferences) << item.path.toStdString();

@@ -3,8 +3,6 @@
 #include "kit/ui/TruneToastBanner.h"
 #include "tests/app/ToastLog.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
-#include "tests/support/BeforeApplication.h"
-#include "tests/support/PrivateAccessibilityBus.h"
 #include "tests/support/TreeRemoval.h"
 
 #include <QAccessible>
@@ -15,7 +13,6 @@
 #include <QDBusVariant>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -27,11 +24,6 @@ using namespace Qt::StringLiterals;
 // showing (what this desktop's bridge passes on and its screen reader speaks) and raises an alert.
 
 namespace {
-
-const BeforeApplication startAccessibilityBus([] {
-    if (!startPrivateAccessibilityBus())
-        std::fprintf(stderr, "the accessibility bus did not start; the announcement tests need it\n");
-});
 
 // What a screen reader is told about an object, as the event arrives.
 struct Told {
@@ -176,16 +168,6 @@ protected:
         }
         told.clear();
         return messages;
-    }
-
-    void moveInspectedLeftovers()
-    {
-        ASSERT_TRUE(waitUntil([&] { return !model->state().isScanningLeftovers; }));
-        const size_t entries = model->state().history.size();
-        model->trashSelectedLeftovers();
-        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
-        ASSERT_TRUE(waitForStudioWork());
-        settle();
     }
 
     std::vector<Told> told;

@@ -3,8 +3,6 @@
 #include "app/views/shell/SegmentedStudioTab.h"
 #include "core/records/UpdateConfigStore.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
-#include "tests/support/BeforeApplication.h"
-#include "tests/support/PrivateAccessibilityBus.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -13,7 +11,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 
 using namespace Qt::StringLiterals;
@@ -24,11 +21,6 @@ using namespace studioaccessibility;
 // TRUNE_PRINT_ACCESSIBLE_WALK=1 the tests print what a screen reader reads on each page.
 
 namespace {
-
-const BeforeApplication startAccessibilityBus([] {
-    if (!startPrivateAccessibilityBus())
-        std::fprintf(stderr, "the accessibility bus did not start; the screen-reader tests need it\n");
-});
 
 // One line for each control a screen reader finds under `node` where it is shown, depth first: its
 // role, name and checked state; a row also with its description and actions.
