@@ -2,6 +2,7 @@
 
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneMenuButtonAccessible.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QActionGroup>
@@ -29,6 +30,7 @@ SortMenuButton::SortMenuButton(Look look, const QColor& accent, QWidget* parent)
     setFont(m_look.font);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(m_menu);
+    truneOpenMenuOnAccessibleAction(*this);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -5,6 +5,7 @@
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneLanguagePickerState.h"
+#include "kit/ui/TruneMenuButtonAccessible.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QFontMetricsF>
@@ -46,6 +47,7 @@ TruneLanguageMenuButton::TruneLanguageMenuButton(TruneLanguage language, QWidget
     setText(m_language.shortCode());
     buildMenu();
     setMenu(m_menu);
+    truneOpenMenuOnAccessibleAction(*this);
     refreshTexts();
     connect(m_menu, &QMenu::aboutToShow, this, &TruneLanguageMenuButton::syncFromDefaults);
 }
