@@ -1,5 +1,7 @@
 #include "kit/ui/TruneAnnouncement.h"
 
+#include "kit/ui/TruneAccessibleRenewal.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
@@ -29,12 +31,8 @@ void TruneAnnouncement::markAsNotification(QWidget& widget)
     }();
     Q_UNUSED(installed);
     widget.setProperty(notificationProperty, true);
-    // A screen reader that asked about the widget already holds a stock pane for it.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget);
-    if (made && made->role() != QAccessible::Notification) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        QAccessible::queryAccessibleInterface(&widget);
-    }
+    truneRenewAccessibleInterface(
+        widget, [](QAccessibleInterface* made) { return made->role() == QAccessible::Notification; });
 }
 
 void TruneAnnouncement::announce(QWidget& widget, bool wasShowing)

@@ -1,36 +1,24 @@
 #include "kit/ui/TruneCheckableAccessible.h"
 
-#include "kit/ui/TruneButtonText.h"
+#include "kit/ui/TruneAccessibleRenewal.h"
+#include "kit/ui/TruneButtonAccessible.h"
 
 #include <QAbstractButton>
-#include <QAccessibleWidget>
 #include <QKeySequence>
 
 namespace {
 
 constexpr const char* clickRoleProperty = "truneAccessibleClickRole";
 
-class ClickingCheckable final : public QAccessibleWidget {
+class ClickingCheckable final : public TruneButtonAccessible {
 public:
-    ClickingCheckable(QAbstractButton* button, QAccessible::Role role)
-        : QAccessibleWidget(button, role)
-    {
-    }
-
-    QString text(QAccessible::Text which) const override
-    {
-        const QString text = QAccessibleWidget::text(which);
-        if (which == QAccessible::Name && text.isEmpty())
-            return truneShownButtonText(button()->text());
-        return text;
-    }
+    using TruneButtonAccessible::TruneButtonAccessible;
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = TruneButtonAccessible::state();
         state.checkable = true;
         state.checked = button()->isChecked();
-        state.pressed = button()->isDown();
         if (role() == QAccessible::PageTab) {
             state.selectable = true;
             state.selected = button()->isChecked();
@@ -43,7 +31,7 @@ public:
         QStringList names;
         if (widget()->isEnabled())
             names << pressAction() << toggleAction();
-        return names + QAccessibleWidget::actionNames();
+        return names + TruneButtonAccessible::actionNames();
     }
 
     void doAction(const QString& name) override
@@ -53,19 +41,16 @@ public:
                 button()->click();
             return;
         }
-        QAccessibleWidget::doAction(name);
+        TruneButtonAccessible::doAction(name);
     }
 
     QStringList keyBindingsForAction(const QString& name) const override
     {
         if (name != pressAction() && name != toggleAction())
-            return QAccessibleWidget::keyBindingsForAction(name);
+            return TruneButtonAccessible::keyBindingsForAction(name);
         const QKeySequence mnemonic = QKeySequence::mnemonic(button()->text());
         return mnemonic.isEmpty() ? QStringList() : QStringList{mnemonic.toString(QKeySequence::NativeText)};
     }
-
-private:
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
 QAccessibleInterface* clickingCheckableFactory(const QString&, QObject* object)
@@ -98,11 +83,6 @@ void truneActOnCheckableByClick(QAbstractButton& button, QAccessible::Role role)
     button.setProperty(clickRoleProperty, static_cast<int>(role));
     if (role == QAccessible::PageTab)
         QObject::connect(&button, &QAbstractButton::toggled, &button, [&button] { announceSelection(button); });
-    // Setting its text may already have given the button its stock interface, which Qt keeps for
-    // the button's life; that one gives way to this one.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&button);
-    if (made && !dynamic_cast<ClickingCheckable*>(made)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        QAccessible::queryAccessibleInterface(&button);
-    }
+    truneRenewAccessibleInterface(
+        button, [](QAccessibleInterface* made) { return dynamic_cast<ClickingCheckable*>(made) != nullptr; });
 }

@@ -1,8 +1,8 @@
 #include "kit/ui/TruneMenuButtonAccessible.h"
 
-#include "kit/ui/TruneButtonText.h"
+#include "kit/ui/TruneAccessibleRenewal.h"
+#include "kit/ui/TruneButtonAccessible.h"
 
-#include <QAccessibleWidget>
 #include <QPointer>
 #include <QToolButton>
 
@@ -10,26 +10,17 @@ namespace {
 
 constexpr const char* menuOnActionProperty = "truneOpensMenuOnAccessibleAction";
 
-class MenuOpeningButton final : public QAccessibleWidget {
+class MenuOpeningButton final : public TruneButtonAccessible {
 public:
     explicit MenuOpeningButton(QToolButton* button)
-        : QAccessibleWidget(button, QAccessible::ButtonMenu)
+        : TruneButtonAccessible(button, QAccessible::ButtonMenu)
     {
-    }
-
-    QString text(QAccessible::Text which) const override
-    {
-        const QString text = QAccessibleWidget::text(which);
-        if (which == QAccessible::Name && text.isEmpty())
-            return truneShownButtonText(button()->text());
-        return text;
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State state = QAccessibleWidget::state();
+        QAccessible::State state = TruneButtonAccessible::state();
         state.hasPopup = true;
-        state.pressed = button()->isDown();
         return state;
     }
 
@@ -38,21 +29,21 @@ public:
         QStringList names;
         if (widget()->isEnabled())
             names << showMenuAction() << pressAction();
-        return names + QAccessibleWidget::actionNames();
+        return names + TruneButtonAccessible::actionNames();
     }
 
     void doAction(const QString& name) override
     {
         if (name != showMenuAction() && name != pressAction()) {
-            QAccessibleWidget::doAction(name);
+            TruneButtonAccessible::doAction(name);
             return;
         }
         if (!widget()->isEnabled())
             return;
         // The menu runs its own event loop; opened later, it lets the caller's request return first.
         QMetaObject::invokeMethod(
-            button(),
-            [button = QPointer<QToolButton>(button())] {
+            toolButton(),
+            [button = QPointer<QToolButton>(toolButton())] {
                 if (button && button->isEnabled())
                     button->showMenu();
             },
@@ -60,7 +51,7 @@ public:
     }
 
 private:
-    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+    QToolButton* toolButton() const { return static_cast<QToolButton*>(widget()); }
 };
 
 QAccessibleInterface* menuOpeningFactory(const QString&, QObject* object)
@@ -81,10 +72,6 @@ void truneOpenMenuOnAccessibleAction(QToolButton& button)
     }();
     Q_UNUSED(installed);
     button.setProperty(menuOnActionProperty, true);
-    // Qt keeps a stock interface it already made for the button's life; that one gives way.
-    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&button);
-    if (made && !dynamic_cast<MenuOpeningButton*>(made)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-        QAccessible::queryAccessibleInterface(&button);
-    }
+    truneRenewAccessibleInterface(
+        button, [](QAccessibleInterface* made) { return dynamic_cast<MenuOpeningButton*>(made) != nullptr; });
 }
