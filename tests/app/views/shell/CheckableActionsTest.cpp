@@ -172,6 +172,9 @@ TEST_F(CheckableActionsTest, EachCheckBoxsActionsChangeWhatItStandsForAsAClickDo
     openStudioWithSamples();
     ASSERT_TRUE(inspect(u"Lumen"_s));
     show(UpdateStudioTab::uninstaller);
+    // The bundle counts in the total only once the file system has said it is there to move.
+    ASSERT_TRUE(waitUntil([this] { return button(u"bundleCheckbox"_s)->isVisible(); }));
+    settle();
     auto* total = findNamed<QLabel>(*view, u"reclaimableTotal"_s);
     ASSERT_NE(total, nullptr);
     const QString totalWithBundle = total->text();
