@@ -89,11 +89,17 @@ QString setAsideName(const QString& path)
     return candidate;
 }
 
-// Whether the file at `path` may be replaced: there is none, it holds a readable Document, or
-// it could be renamed out of the way. Decided from the file as it is now, not from an earlier load.
-template <typename Document> bool makeWayForWrite(const QString& path)
+template <typename Document> bool isReadable(const QString& path)
 {
-    if (!isPresent(path) || readDocument<Document>(path))
+    return readDocument<Document>(path).has_value();
+}
+
+// Whether the file at `path` may be replaced, `readable` telling whether it was just read as a
+// document under the store's lock: there is none, it is readable, or it could be renamed out of
+// the way.
+bool makeWayForWrite(const QString& path, bool readable)
+{
+    if (readable || !isPresent(path))
         return true;
     return QFile::rename(path, setAsideName(path));
 }
@@ -103,10 +109,10 @@ template <typename Document> QByteArray serialized(const Document& document)
     return truneJsonSerialize(truneJsonEncode(document), QJsonDocument::Indented);
 }
 
-// Called with the store's lock held. True when the document is now on disk.
-template <typename Document> bool writeDocument(const QString& path, const Document& document)
+// Called with the store's lock held. True when `bytes` are now on disk.
+bool writeDocument(const QString& path, bool readable, const QByteArray& bytes)
 {
-    return makeWayForWrite<Document>(path) && TruneSafeFile::writeAtomically(path, serialized(document));
+    return makeWayForWrite(path, readable) && TruneSafeFile::writeAtomically(path, bytes);
 }
 
 using History = std::vector<UpdateLogEntry>;
@@ -119,21 +125,31 @@ UpdateLogEntry withBoundedDetails(UpdateLogEntry entry)
     return entry;
 }
 
+// What a history write keeps, and the document it writes.
+struct StorableHistory {
+    History entries;
+    QByteArray document;
+};
+
 // The newest `count` entries, each with bounded details, and no more of them than fit in a
 // document the store will read back: the oldest go first.
-History storable(const History& history, qint64 count)
+StorableHistory storable(const History& history, qint64 count)
 {
-    History kept;
-    kept.reserve(std::min<std::size_t>(history.size(), static_cast<std::size_t>(count)));
+    StorableHistory kept;
+    kept.entries.reserve(std::min<std::size_t>(history.size(), static_cast<std::size_t>(count)));
     for (const UpdateLogEntry& entry : history) {
-        if (static_cast<qint64>(kept.size()) == count)
+        if (static_cast<qint64>(kept.entries.size()) == count)
             break;
-        kept.push_back(withBoundedDetails(entry));
+        kept.entries.push_back(withBoundedDetails(entry));
     }
-    for (qint64 size = serialized(kept).size(); size > maxDocumentBytes; size = serialized(kept).size()) {
+    for (kept.document = serialized(kept.entries); kept.document.size() > maxDocumentBytes;
+         kept.document = serialized(kept.entries)) {
         // Entries are about the same size: drop the share that is too much at once.
-        const auto fitting = static_cast<std::size_t>(double(kept.size()) * double(maxDocumentBytes) / double(size));
-        kept.erase(kept.begin() + static_cast<qsizetype>(std::min(fitting, kept.size() - 1)), kept.end());
+        const std::size_t size = kept.entries.size();
+        const auto fitting
+            = static_cast<std::size_t>(double(size) * double(maxDocumentBytes) / double(kept.document.size()));
+        kept.entries.erase(
+            kept.entries.begin() + static_cast<qsizetype>(std::min(fitting, size - 1)), kept.entries.end());
     }
     return kept;
 }
@@ -162,7 +178,7 @@ void UpdateConfigStore::saveConfig(const TruneUpdateConfig& config)
 {
     const StoreLock lock(m_directoryURL);
     if (lock.isHeld())
-        writeDocument(m_configURL, config);
+        writeDocument(m_configURL, isReadable<TruneUpdateConfig>(m_configURL), serialized(config));
 }
 
 std::vector<UpdateLogEntry> UpdateConfigStore::loadHistory() const
@@ -173,13 +189,17 @@ std::vector<UpdateLogEntry> UpdateConfigStore::loadHistory() const
 std::vector<UpdateLogEntry> UpdateConfigStore::appendHistory(const UpdateLogEntry& entry)
 {
     const StoreLock lock(m_directoryURL);
-    History stored = loadHistory();
+    // The one read of the file: it gives both the entries kept and whether the file may be replaced.
+    std::optional<History> stored = readDocument<History>(m_historyURL);
     if (!lock.isHeld())
-        return stored;
-    History history = stored;
-    history.insert(history.begin(), entry);
-    history = storable(history, m_maxHistoryCount);
-    return writeDocument(m_historyURL, history) ? history : stored;
+        return std::move(stored).value_or(History{});
+    History history{entry};
+    if (stored)
+        history.insert(history.end(), stored->begin(), stored->end());
+    StorableHistory kept = storable(history, m_maxHistoryCount);
+    if (writeDocument(m_historyURL, stored.has_value(), kept.document))
+        return std::move(kept.entries);
+    return std::move(stored).value_or(History{});
 }
 
 void UpdateConfigStore::clearHistory()
@@ -191,5 +211,5 @@ void UpdateConfigStore::saveHistory(const std::vector<UpdateLogEntry>& history)
 {
     const StoreLock lock(m_directoryURL);
     if (lock.isHeld())
-        writeDocument(m_historyURL, storable(history, m_maxHistoryCount));
+        writeDocument(m_historyURL, isReadable<History>(m_historyURL), storable(history, m_maxHistoryCount).document);
 }

@@ -3,6 +3,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -199,10 +200,64 @@ QJsonValue unfolded(const QJsonValue& parsed, const QJsonValue& marked)
     return parsed;
 }
 
+// Whether any number in `json` is -2^63: only then can Qt have folded one onto it.
+bool holdsInt64Min(const QJsonValue& json)
+{
+    if (json.isDouble())
+        return json.toDouble() == -9223372036854775808.0;
+    if (json.isArray()) {
+        const QJsonArray array = json.toArray();
+        return std::any_of(array.begin(), array.end(), [](const QJsonValue& value) { return holdsInt64Min(value); });
+    }
+    if (json.isObject()) {
+        const QJsonObject object = json.toObject();
+        return std::any_of(object.begin(), object.end(), [](const QJsonValue& value) { return holdsInt64Min(value); });
+    }
+    return false;
+}
+
+// Whether the first byte past the leading white space opens an object or an array.
+bool opensObjectOrArray(QByteArrayView text)
+{
+    const auto first
+        = std::find_if(text.begin(), text.end(), [](char c) { return !QByteArrayView(" \t\n\r").contains(c); });
+    return first != text.end() && (*first == '[' || *first == '{');
+}
+
+// How the parsed text held the value: as it is, or as the only element of an array around it.
+enum class Wrapping { none, inArray };
+
+QJsonValue valueOf(const QJsonDocument& document, Wrapping wrapping)
+{
+    if (wrapping == Wrapping::inArray)
+        return document.array().at(0);
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
+
+// `parsed`, read from `text`, with every number Qt folded onto -2^63 turned back into the double
+// it was written as.
+QJsonValue withFoldedNumbersRepaired(const QJsonValue& parsed, const QByteArray& text, Wrapping wrapping)
+{
+    if (!holdsInt64Min(parsed))
+        return parsed;
+    const std::vector<TextSpan> folded = numbersFoldingOntoInt64Min(text);
+    if (folded.empty())
+        return parsed;
+    return unfolded(parsed, valueOf(QJsonDocument::fromJson(withNulls(text, folded)), wrapping));
+}
+
 } // namespace
 
 TruneJsonResult<QJsonValue> truneJsonParse(const QByteArray& text)
 {
+    // An object or an array is parsed as it is: wrapping it would copy the whole text. A text Qt
+    // refuses so is parsed again below, whose reasons are the ones given.
+    if (opensObjectOrArray(text)) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+        if (error.error == QJsonParseError::NoError)
+            return withFoldedNumbersRepaired(valueOf(document, Wrapping::none), text, Wrapping::none);
+    }
     QJsonParseError error;
     // Qt only parses documents whose top level is an object or an array; wrap the text so any
     // JSON value can be read.
@@ -216,11 +271,7 @@ TruneJsonResult<QJsonValue> truneJsonParse(const QByteArray& text)
             : QStringLiteral("invalid JSON: expected exactly one value");
         return std::unexpected(TruneJsonError{{}, reason});
     }
-    const std::vector<TextSpan> folded = numbersFoldingOntoInt64Min(wrapped);
-    if (folded.empty())
-        return document.array().at(0);
-    const QJsonDocument marked = QJsonDocument::fromJson(withNulls(wrapped, folded));
-    return unfolded(document.array().at(0), marked.array().at(0));
+    return withFoldedNumbersRepaired(valueOf(document, Wrapping::inArray), wrapped, Wrapping::inArray);
 }
 
 QByteArray truneJsonSerialize(const QJsonValue& json, QJsonDocument::JsonFormat format)

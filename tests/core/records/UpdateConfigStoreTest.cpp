@@ -15,6 +15,7 @@
 #include <future>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -513,6 +514,47 @@ TEST_F(UpdateConfigStoreTest, SpecialFilesInThePlaceOfTheDocumentsAreNotRead)
     EXPECT_EQ(
         TruneSafeFile::readRegularFile(elsewhere + u"/config.json"_s, 4096).value_or(QByteArray()), *elsewhereConfig);
     EXPECT_EQ(namesOf(UpdateConfigStore(elsewhere, 10).loadHistory()), QStringList{u"app-7"_s});
+}
+
+// A full history takes far longer to read and decode than to write: the append a quit waits for
+// reads it once, and knows from that read whether the file may be replaced.
+TEST_F(UpdateConfigStoreTest, AnAppendOpensTheHistoryOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        qsizetype setAside;
+    };
+    const Case cases[] = {
+        {"readable", [&] { writeHistory(3); }, 0},
+        {"damaged", [&] { writeFile(u"history.json"_s, "[{"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(directory()).removeRecursively();
+        c.plant();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        // Closes are watched too: the kernel merges an event into an identical one just before it.
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(directory()).constData(), IN_OPEN | IN_CLOSE), 0);
+
+        UpdateConfigStore(directory(), 10).appendHistory(entry(9));
+
+        // The kernel queues each event as the file is opened, so all of them are here by now.
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t count; (count = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < count;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len > 0 && QByteArray(event->name) == "history.json")
+                    ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(setAside(u"history.json"_s).size(), c.setAside);
+    }
 }
 
 // Several processes append at once, as the program and its helpers may; each one's entries

@@ -313,3 +313,34 @@ TEST(TruneJsonTest, TextsAreEqualByCanonicalEquivalence)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(truneCanonicallyEqual(std::tuple<const double&>(nan), std::tuple<const double&>(nan)));
 }
+
+// An object or an array is parsed as it is, where any other value is parsed inside an array put
+// around it: what a document reads as, and the reason a text opening like one is refused, are the
+// same either way.
+TEST(TruneJsonTest, ADocumentReadsAsAnyOtherValue)
+{
+    struct Case {
+        QByteArray text;
+        QString refusal; // empty: reads
+    };
+    const Case cases[] = {
+        {" \n[1, {\"a\": \"-9223372036854775809\"}]\r\n", {}},
+        {"[1],[2]", u"invalid JSON: expected exactly one value"_s},
+        {"[1] [2]", u"invalid JSON at offset 5: missing value separator"_s},
+        {"{\"a\": 1} x", u"invalid JSON at offset 10: missing value separator"_s},
+        {"[1", u"invalid JSON at offset 3: unterminated array"_s},
+        {QByteArray("[1]\0", 4), u"invalid JSON at offset 4: missing value separator"_s},
+        {"\xEF\xBB\xBF[1]", u"invalid JSON at offset 0: illegal number"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto parsed = truneJsonParse(c.text);
+        if (c.refusal.isEmpty()) {
+            ASSERT_TRUE(parsed.has_value()) << parsed.error().reason.toStdString();
+            EXPECT_EQ(*parsed, QJsonValue(QJsonArray{1, QJsonObject{{u"a"_s, u"-9223372036854775809"_s}}}));
+        } else {
+            ASSERT_FALSE(parsed.has_value());
+            EXPECT_EQ(parsed.error().reason, c.refusal);
+        }
+    }
+}
