@@ -539,7 +539,7 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
             EXPECT_EQ(item->text(QAccessible::Name), row.name + u", "_s + row.sizeText + u", "_s + shownDate);
             QAccessibleActionInterface* actions = item->actionInterface();
             ASSERT_NE(actions, nullptr);
-            EXPECT_EQ(actions->actionNames(), QStringList{c.pick});
+            EXPECT_EQ(actions->actionNames(), (QStringList{c.pick, QAccessibleActionInterface::setFocusAction()}));
             EXPECT_EQ(actions->keyBindingsForAction(c.pick), QStringList{c.pickKey});
         }
 
@@ -564,6 +564,49 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
         EXPECT_TRUE(focused->state().focused);
         saveShotOf(view->picker(), u"uninstaller-picker-picked-"_s + c.language.rawValue());
     }
+}
+
+// A screen reader moves the focus to a row through the row's set-focus action, in the leftover list
+// as in the picker: the list takes the focus with that row current, and the row reads as focused.
+// A category heading, which the keyboard passes over, offers no such action.
+TEST_F(AppUninstallerViewTest, LeftoverRowsTakeTheFocusWhenAskedAsThePickersRowsDo)
+{
+    makeLumen();
+    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
+    start();
+    model->setLeftoverSortOrder(LeftoverSortOrder::category);
+    host->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == host->window.get(); }));
+    pickApp(u"Lumen"_s);
+    ASSERT_TRUE(waitForScan());
+    const QString setFocus = QAccessibleActionInterface::setFocusAction();
+
+    QListView& leftovers = view->inspector().listView();
+    QListView& picker = view->picker().listView();
+    const std::pair<QListView*, int> rows[] = {
+        {&leftovers, view->inspector().listModel().rowOf(library(u"Preferences/com.example.lumen.plist"_s))},
+        {&picker, view->picker().listModel().rowOf(installed(u"Nimbus"_s)->id())},
+    };
+    for (const auto& [list, row] : rows) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_GE(row, 0);
+        find<SortMenuButton>(u"leftoverSortMenu"_s).setFocus(Qt::OtherFocusReason);
+        QAccessibleInterface* listNode = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface* rowNode = listNode->child(row);
+        ASSERT_TRUE(rowNode->actionInterface()->actionNames().contains(setFocus));
+        EXPECT_TRUE(rowNode->state().focusable);
+        EXPECT_FALSE(rowNode->state().focused);
+        rowNode->actionInterface()->doAction(setFocus);
+        EXPECT_TRUE(list->hasFocus());
+        EXPECT_EQ(list->currentIndex().row(), row);
+        EXPECT_TRUE(rowNode->state().focused);
+        EXPECT_EQ(listNode->focusChild(), rowNode);
+    }
+
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(&leftovers)->child(0);
+    ASSERT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_FALSE(heading->actionInterface()->actionNames().contains(setFocus));
+    EXPECT_FALSE(heading->state().focusable);
 }
 
 TEST_F(AppUninstallerViewTest, TheInspectorGroupsTagsAndAddsUpTheSelection)
