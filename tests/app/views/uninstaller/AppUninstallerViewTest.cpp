@@ -91,6 +91,23 @@ QMimeData* fileDrag(const QList<QString>& paths)
     return mime;
 }
 
+// Counts the times `watched` is shown.
+class ShowCounter final : public QObject {
+public:
+    explicit ShowCounter(QWidget& watched) { watched.installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_count += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 class AppUninstallerViewTest : public ::testing::Test {
 protected:
     void SetUp() override { TruneAnimations::setEnabled(false); }
@@ -851,6 +868,46 @@ TEST_F(AppUninstallerViewTest, ThePrimaryButtonFollowsTheSelectionTheBundleAndTh
     gate->release(100);
     ASSERT_TRUE(waitForScan());
     EXPECT_TRUE(moveButton().isEnabled());
+}
+
+// The first app picked shows only the scanning state while its scan runs, in either language:
+// the text that nothing was found is not shown even for a moment (a screen reader reads out what
+// starts showing), until the scan has found nothing.
+TEST_F(AppUninstallerViewTest, WhileTheFirstPickIsScannedOnlyTheScanningStateShows)
+{
+    makeLumen();
+    truneApplyStudioApplicationStyle();
+    // Each round opens a studio anew and picks an app it has not measured yet: its scan waits for
+    // the measurement, which waits at the gate.
+    const std::pair<TruneLanguage, QString> rounds[] = {
+        {TruneLanguage::en, u"Nimbus"_s},
+        {TruneLanguage::tr, u"Orbit"_s},
+    };
+    for (const auto& [language, app] : rounds) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        host.reset();
+        model.reset();
+        makeApp(app, u"com.example."_s + app.toLower()); // leaves nothing in the Library
+        auto gate = std::make_shared<QSemaphore>();
+        start(gatedEnvironment(app, gate));
+        model->setLanguage(language);
+        settle();
+        QLabel& nothingFound = find<QLabel>(u"noLeftoversText"_s);
+        const ShowCounter shows(nothingFound);
+
+        pickApp(app);
+        ASSERT_TRUE(state().isScanningLeftovers);
+        EXPECT_TRUE(find<QWidget>(u"leftoverScanning"_s).isVisible());
+        EXPECT_FALSE(nothingFound.isVisible());
+        EXPECT_EQ(shows.count(), 0) << "shown during the scan";
+        saveShotOf(view->inspector(), u"inspector-scanning-first-pick-"_s + language.rawValue());
+
+        gate->release();
+        ASSERT_TRUE(waitForScan());
+        EXPECT_TRUE(nothingFound.isVisible());
+        EXPECT_EQ(shows.count(), 1);
+        EXPECT_FALSE(find<QWidget>(u"leftoverScanning"_s).isVisible());
+    }
 }
 
 // A new user's walk: from an app row's uninstall button to the inspector, one leftover unticked,
