@@ -4,7 +4,6 @@
 #include "kit/ui/TruneButtonAccessible.h"
 
 #include <QAbstractButton>
-#include <QKeySequence>
 
 namespace {
 
@@ -42,14 +41,6 @@ public:
             return;
         }
         TruneButtonAccessible::doAction(name);
-    }
-
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        if (name != pressAction() && name != toggleAction())
-            return TruneButtonAccessible::keyBindingsForAction(name);
-        const QKeySequence mnemonic = QKeySequence::mnemonic(button()->text());
-        return mnemonic.isEmpty() ? QStringList() : QStringList{mnemonic.toString(QKeySequence::NativeText)};
     }
 };
 

@@ -215,15 +215,18 @@ TEST_F(UninstallFlowTest, LeftoversOnlyKeepTheBundleAndRescanWhatIsLeft)
 }
 
 // The Trash refuses the move: the review is looked at again, and it keeps what the user chose,
-// each leftover's tick (by path) and the bundle option; only a leftover found anew takes the
-// default, and one that went is gone. Once the Trash works, the next move takes exactly that.
+// each leftover's tick (by path: Application Support, Caches and HTTPStorages all hold a folder named
+// after the identifier, ticked differently) and the bundle option; only a leftover found anew takes
+// the default, and one that went is gone. Once the Trash works, the next move takes exactly that.
 TEST_F(UninstallFlowTest, ARefusedMoveKeepsTheUsersChoicesForTheNextOne)
 {
     const QString bundle = makeLumen();
     const QString appSupport = library(u"Application Support/com.example.lumen"_s);
     const QString caches = library(u"Caches/com.example.lumen"_s);
+    const QString httpStorage = library(u"HTTPStorages/com.example.lumen"_s);
     const QString preferences = library(u"Preferences/com.example.lumen.plist"_s);
     const QString logs = library(u"Logs/Lumen"_s); // found by the name alone: unticked at first
+    BundleMaker::writeFile(httpStorage + u"/cookies"_s, QByteArray(200, 'h'));
     BundleMaker::writeFile(logs + u"/run.log"_s, QByteArray(700, 'l'));
     auto model = makeModel();
     const StudioState& state = model->state();
@@ -234,16 +237,19 @@ TEST_F(UninstallFlowTest, ARefusedMoveKeepsTheUsersChoicesForTheNextOne)
             ticks.insert(item.path, item.isSelected);
         return ticks;
     };
-    ASSERT_EQ(ticks(), (QMap<QString, bool>{{appSupport, true}, {caches, true}, {preferences, true}, {logs, false}}));
+    ASSERT_EQ(ticks(),
+        (QMap<QString, bool>{
+            {appSupport, true}, {caches, true}, {httpStorage, true}, {preferences, true}, {logs, false}}));
     ASSERT_TRUE(state.includeAppBundleInTrash);
 
+    model->toggleLeftoverSelection(caches);
     model->toggleLeftoverSelection(preferences);
     model->toggleLeftoverSelection(logs);
     model->setIncludeAppBundleInTrash(false);
     // Meanwhile one leftover goes and another comes, found by the identifier: ticked at first.
     const QString savedState = library(u"Saved Application State/com.example.lumen.savedState"_s);
     BundleMaker::writeFile(savedState + u"/window.data"_s, QByteArray(500, 'w'));
-    ASSERT_TRUE(TreeRemoval::removeTree(appSupport));
+    ASSERT_TRUE(TreeRemoval::removeTree(httpStorage));
 
     const QString trash = home.home.dataHome() + u"/Trash"_s;
     ASSERT_TRUE(TreeRemoval::removeTree(trash));
@@ -251,7 +257,9 @@ TEST_F(UninstallFlowTest, ARefusedMoveKeepsTheUsersChoicesForTheNextOne)
     ASSERT_TRUE(moveAndWait(*model));
     EXPECT_EQ(state.history.front().status, UpdateLogStatus::failed);
     ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
-    EXPECT_EQ(ticks(), (QMap<QString, bool>{{caches, true}, {preferences, false}, {logs, true}, {savedState, true}}));
+    EXPECT_EQ(ticks(),
+        (QMap<QString, bool>{
+            {appSupport, true}, {caches, false}, {preferences, false}, {logs, true}, {savedState, true}}));
     EXPECT_FALSE(state.includeAppBundleInTrash);
 
     ASSERT_TRUE(QFile::remove(trash));
@@ -259,11 +267,12 @@ TEST_F(UninstallFlowTest, ARefusedMoveKeepsTheUsersChoicesForTheNextOne)
     ASSERT_TRUE(moveAndWait(*model));
     EXPECT_EQ(state.history.front().status, UpdateLogStatus::success);
     const QStringList moved = trashedOriginals().keys();
-    EXPECT_EQ(moved, (QStringList{caches, logs, savedState}));
+    EXPECT_EQ(moved, (QStringList{appSupport, logs, savedState}));
     EXPECT_TRUE(QFileInfo(bundle).isDir());
+    EXPECT_TRUE(QFileInfo(caches).isDir());
     EXPECT_TRUE(QFileInfo(preferences).isFile());
     ASSERT_TRUE(waitUntil([&] { return !state.isScanningLeftovers; }));
-    EXPECT_EQ(ticks(), (QMap<QString, bool>{{preferences, false}}));
+    EXPECT_EQ(ticks(), (QMap<QString, bool>{{caches, false}, {preferences, false}}));
     EXPECT_FALSE(state.includeAppBundleInTrash);
 }
 

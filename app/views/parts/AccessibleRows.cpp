@@ -73,7 +73,7 @@ public:
         QAccessible::State state;
         if (!isValid())
             return state;
-        state.focusable = true;
+        state.focusable = canTakeFocus();
         state.focused = m_list->hasFocus() && m_list->currentIndex() == m_index;
         const bool inView = m_list->isVisible() && m_list->viewport()->rect().intersects(m_list->visualRect(m_index));
         state.invisible = !inView;
@@ -98,11 +98,17 @@ public:
         QStringList names;
         for (const AccessibleRowAction& action : actions())
             names.append(action.name);
+        if (canTakeFocus())
+            names.append(setFocusAction());
         return names;
     }
 
     void doAction(const QString& name) override
     {
+        if (name == setFocusAction() && canTakeFocus()) {
+            takeFocus();
+            return;
+        }
         for (const AccessibleRowAction& action : actions()) {
             if (action.name == name) {
                 action.trigger();
@@ -121,6 +127,21 @@ public:
     }
 
 private:
+    // Whether the keyboard can land on the row: a row that is enabled, in a list that takes the focus.
+    bool canTakeFocus() const
+    {
+        return isValid() && m_list->isEnabled() && m_list->focusPolicy() != Qt::NoFocus
+            && m_index.flags().testFlag(Qt::ItemIsEnabled);
+    }
+
+    // As the keyboard comes to the row: the list takes the focus, then the row becomes its current
+    // one, which tells a screen reader that the row has the focus.
+    void takeFocus()
+    {
+        m_list->setFocus(Qt::OtherFocusReason);
+        m_list->setCurrentIndex(m_index);
+    }
+
     // "Return: Upgrade; Delete: Uninstall", for the actions a key does too.
     QString keysText() const
     {

@@ -20,8 +20,9 @@ struct AccessibleRowAction {
 
 // What the rows of a list tell a screen reader, for rows whose buttons are painted rather than
 // widgets: each row's text says what the row shows, and its buttons that take presses now are the
-// row's actions; the keys of those actions are the row's description. A row delegate implements it;
-// makeRowsAccessible() lets the list's accessible tree use it. A row that carries
+// row's actions; the keys of those actions are the row's description. A row the keyboard can land
+// on also takes the focus when asked, as the keyboard would bring it there. A row delegate
+// implements it; makeRowsAccessible() lets the list's accessible tree use it. A row that carries
 // Qt::CheckStateRole is also read as a check box in that state.
 class AccessibleRows {
 public:

@@ -35,7 +35,7 @@ FilterChipButton::FilterChipButton(const QString& title, const QColor& accent, Q
     , m_hover(new UpdateHoverState(this))
     , m_hoverAnimation(new QVariantAnimation(this))
 {
-    truneActOnCheckableByClick(*this, QAccessible::Button);
+    truneActOnCheckableByClick(*this, QAccessible::RadioButton);
     setText(title);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -7,9 +7,9 @@ class QVariantAnimation;
 class UpdateHoverState;
 
 // One filter chip of the Apps tab: its title on a capsule that is tinted with the accent while
-// the chip is active and lit faintly while the pointer is over it (easing out over 0.12 s). It is
-// checked while active, so that assistive technology says which filter is shown; only the view
-// sets that (setActive): a click asks for the chip's filter and leaves the state alone.
+// the chip is active and lit faintly while the pointer is over it (easing out over 0.12 s). It reads
+// as a radio button, checked while active, so that a screen reader says which filter is shown; only
+// the view sets that (setActive): a click asks for the chip's filter and leaves the state alone.
 class FilterChipButton final : public QAbstractButton {
     Q_OBJECT
 

@@ -328,6 +328,9 @@ void LeftoverReviewView::showEvent(QShowEvent* event)
 void LeftoverReviewView::syncTarget()
 {
     const std::optional<InstalledAppRecord>& target = m_viewModel.state().uninstallerTargetApp;
+    // The content is chosen before the target's page comes into sight: that page may still hold the
+    // empty state, which would say for a moment that nothing was found while the new scan runs.
+    syncContentPage();
     m_pages->setCurrentWidget(target ? m_targetPage : m_welcome);
     if (!target)
         return;

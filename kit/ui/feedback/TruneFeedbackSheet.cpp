@@ -3,6 +3,7 @@
 #include "kit/foundation/TruneAppIdentity.h"
 #include "kit/localization/TruneText.h"
 #include "kit/ui/TruneBrandMark.h"
+#include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneCheckableAccessible.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
@@ -95,18 +96,18 @@ public:
         : m_kind(kind)
         , m_accent(std::move(accent))
     {
-        setText(titleOf(kind, language));
+        // "Feature & Improvement" would otherwise claim Alt+Space.
+        setText(truneButtonText(titleOf(kind, language)));
         truneActOnCheckableByClick(*this, QAccessible::RadioButton);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFont(truneFont(TruneTextStyle::caption, QFont::Medium));
-        setAccessibleName(text());
     }
 
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(boldFont());
-        return {20 + symbolPx + 8 + metrics.horizontalAdvance(text()), 16 + std::max(symbolPx, metrics.height())};
+        return {20 + symbolPx + 8 + metrics.horizontalAdvance(shownText()), 16 + std::max(symbolPx, metrics.height())};
     }
     QSize minimumSizeHint() const override { return {20 + symbolPx, sizeHint().height()}; }
 
@@ -133,7 +134,7 @@ protected:
             = leftToRight ? inner.adjusted(symbolPx + 8, 0, 0, 0) : inner.adjusted(0, 0, -symbolPx - 8, 0);
         painter.setFont(selected ? boldFont() : font());
         painter.setPen(Qt::white);
-        const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, int(textRect.width()));
+        const QString shown = painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textRect.width()));
         painter.drawText(textRect, Qt::AlignVCenter | (leftToRight ? Qt::AlignLeft : Qt::AlignRight), shown);
     }
 
@@ -143,6 +144,7 @@ private:
     static QString titleOf(TruneFeedbackKind kind, TruneLanguage language) { return title(kind, language); }
     static QString symbolOf(TruneFeedbackKind kind) { return symbolName(kind); }
     QFont boldFont() const { return truneFont(TruneTextStyle::caption, QFont::DemiBold); }
+    QString shownText() const { return truneShownButtonText(text()); }
 
     TruneFeedbackKind m_kind;
     QColor m_accent;

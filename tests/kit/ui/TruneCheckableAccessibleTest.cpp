@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +73,34 @@ TEST(CheckableAccessibleTest, EachActionClicksTheButton)
         }
         button->setEnabled(false);
         EXPECT_TRUE(actionsThatAct(node).isEmpty()) << "a disabled button offers nothing to do";
+    }
+}
+
+// The words of a checkable control name no key, whatever "&" they hold, so a screen reader is
+// told of no binding the control does not have ("Feature & Improvement" is no Alt+Space).
+TEST(CheckableAccessibleTest, NoWordsGiveACheckableControlAKeyBinding)
+{
+    const QString texts[] = {
+        u"Feature & Improvement"_s, u"Özellik & İyileştirme"_s, u"R&D"_s, u"A&&B"_s, u"Launch at login"_s, QString()};
+    const std::function<QAbstractButton*(const QString&)> makers[] = {
+        [](const QString& text) { return new QCheckBox(text); },
+        [](const QString& text) { return new QPushButton(text); },
+    };
+    for (const QAccessible::Role role : {QAccessible::CheckBox, QAccessible::RadioButton, QAccessible::PageTab}) {
+        for (const auto& make : makers) {
+            for (const QString& text : texts) {
+                SCOPED_TRACE(text.toStdString() + " as role " + std::to_string(role));
+                const std::unique_ptr<QAbstractButton> button(make(text));
+                truneActOnCheckableByClick(*button, role);
+                QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button.get());
+                const QStringList actions = actionsThatAct(node);
+                ASSERT_EQ(actions.size(), 2);
+                for (const QString& action : actions) {
+                    EXPECT_EQ(node->actionInterface()->keyBindingsForAction(action), QStringList())
+                        << action.toStdString();
+                }
+            }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/TestWaits.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
@@ -123,6 +124,16 @@ protected:
         QTest::keyClicks(&field, text);
     }
 
+    // Saves the filter bar as the window shows it.
+    void saveShotOfChips(const QString& name) const
+    {
+        QWidget& bar = find(u"filterChipScroller"_s);
+        QLabel shot;
+        shot.setPixmap(host->window->grab(QRect(bar.mapTo(host->window.get(), QPoint(0, 0)), bar.size())));
+        shot.resize(bar.size());
+        saveScreenshot(shot, name);
+    }
+
     // The view model's changes and the layouts they start, done (layouts settle a level per turn).
     static void settleLayouts()
     {
@@ -219,6 +230,38 @@ TEST_F(AppsAndUpdatesViewTest, WithoutAnyUpdateTheChipHasNoCount)
     EXPECT_EQ(metric("updatesAvailableCard"), u"0"_s);
     model.setLanguage(TruneLanguage::tr);
     EXPECT_EVENTUALLY_EQ(chip(AppFilterKind::updatesAvailable).text(), u"Güncellemeler"_s);
+}
+
+// A screen reader reads each chip as a radio button that says whether its filter is the one shown:
+// exactly the chosen chip is checked, in either language, whether the filter came from a click or
+// from the model.
+TEST_F(AppsAndUpdatesViewTest, TheChipsReadAsRadioButtonsThatSayWhichFilterIsShown)
+{
+    UpdateStudioViewModel& model = startStudio();
+    showPage(model);
+    const auto expectChosen = [&](AppFilterKind chosen) {
+        for (const AppFilterKind kind : allCases<AppFilterKind>()) {
+            SCOPED_TRACE(rawValue(kind).toStdString());
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&chip(kind));
+            EXPECT_EQ(node->role(), QAccessible::RadioButton);
+            EXPECT_EQ(node->text(QAccessible::Name), chip(kind).text());
+            EXPECT_TRUE(node->state().checkable);
+            EXPECT_EQ(bool(node->state().checked), kind == chosen);
+        }
+    };
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(languageTag(language).toStdString());
+        model.setLanguage(language);
+        model.setSelectedFilter(AppFilterKind::all);
+        settle();
+        expectChosen(AppFilterKind::all);
+        saveShotOfChips(u"apps-chips-all-"_s + languageTag(language));
+
+        QTest::mouseClick(&chip(AppFilterKind::updatesAvailable), Qt::LeftButton);
+        settle();
+        expectChosen(AppFilterKind::updatesAvailable);
+        saveShotOfChips(u"apps-chips-updates-"_s + languageTag(language));
+    }
 }
 
 TEST_F(AppsAndUpdatesViewTest, TheSpinnerShowsOnlyWhileTheFirstScanHasNoApps)

@@ -69,9 +69,13 @@ inline QAccessibleInterface* rowNamed(QListView& list, const QString& name)
     return nullptr;
 }
 
+// What the row's buttons do, as its actions; moving the focus to it, which every row the keyboard
+// can land on offers as well, left out.
 inline QStringList actionsOf(QAccessibleInterface* row)
 {
-    return row && row->actionInterface() ? row->actionInterface()->actionNames() : QStringList();
+    QStringList names = row && row->actionInterface() ? row->actionInterface()->actionNames() : QStringList();
+    names.removeAll(QAccessibleActionInterface::setFocusAction());
+    return names;
 }
 
 } // namespace studioaccessibility

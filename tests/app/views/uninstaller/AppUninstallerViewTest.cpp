@@ -91,6 +91,23 @@ QMimeData* fileDrag(const QList<QString>& paths)
     return mime;
 }
 
+// Counts the times `watched` is shown.
+class ShowCounter final : public QObject {
+public:
+    explicit ShowCounter(QWidget& watched) { watched.installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_count += event->type() == QEvent::Show ? 1 : 0;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 class AppUninstallerViewTest : public ::testing::Test {
 protected:
     void SetUp() override { TruneAnimations::setEnabled(false); }
@@ -539,7 +556,7 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
             EXPECT_EQ(item->text(QAccessible::Name), row.name + u", "_s + row.sizeText + u", "_s + shownDate);
             QAccessibleActionInterface* actions = item->actionInterface();
             ASSERT_NE(actions, nullptr);
-            EXPECT_EQ(actions->actionNames(), QStringList{c.pick});
+            EXPECT_EQ(actions->actionNames(), (QStringList{c.pick, QAccessibleActionInterface::setFocusAction()}));
             EXPECT_EQ(actions->keyBindingsForAction(c.pick), QStringList{c.pickKey});
         }
 
@@ -564,6 +581,49 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
         EXPECT_TRUE(focused->state().focused);
         saveShotOf(view->picker(), u"uninstaller-picker-picked-"_s + c.language.rawValue());
     }
+}
+
+// A screen reader moves the focus to a row through the row's set-focus action, in the leftover list
+// as in the picker: the list takes the focus with that row current, and the row reads as focused.
+// A category heading, which the keyboard passes over, offers no such action.
+TEST_F(AppUninstallerViewTest, LeftoverRowsTakeTheFocusWhenAskedAsThePickersRowsDo)
+{
+    makeLumen();
+    makeApp(u"Nimbus"_s, u"com.example.nimbus"_s);
+    start();
+    model->setLeftoverSortOrder(LeftoverSortOrder::category);
+    host->window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == host->window.get(); }));
+    pickApp(u"Lumen"_s);
+    ASSERT_TRUE(waitForScan());
+    const QString setFocus = QAccessibleActionInterface::setFocusAction();
+
+    QListView& leftovers = view->inspector().listView();
+    QListView& picker = view->picker().listView();
+    const std::pair<QListView*, int> rows[] = {
+        {&leftovers, view->inspector().listModel().rowOf(library(u"Preferences/com.example.lumen.plist"_s))},
+        {&picker, view->picker().listModel().rowOf(installed(u"Nimbus"_s)->id())},
+    };
+    for (const auto& [list, row] : rows) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_GE(row, 0);
+        find<SortMenuButton>(u"leftoverSortMenu"_s).setFocus(Qt::OtherFocusReason);
+        QAccessibleInterface* listNode = QAccessible::queryAccessibleInterface(list);
+        QAccessibleInterface* rowNode = listNode->child(row);
+        ASSERT_TRUE(rowNode->actionInterface()->actionNames().contains(setFocus));
+        EXPECT_TRUE(rowNode->state().focusable);
+        EXPECT_FALSE(rowNode->state().focused);
+        rowNode->actionInterface()->doAction(setFocus);
+        EXPECT_TRUE(list->hasFocus());
+        EXPECT_EQ(list->currentIndex().row(), row);
+        EXPECT_TRUE(rowNode->state().focused);
+        EXPECT_EQ(listNode->focusChild(), rowNode);
+    }
+
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(&leftovers)->child(0);
+    ASSERT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_FALSE(heading->actionInterface()->actionNames().contains(setFocus));
+    EXPECT_FALSE(heading->state().focusable);
 }
 
 TEST_F(AppUninstallerViewTest, TheInspectorGroupsTagsAndAddsUpTheSelection)
@@ -808,6 +868,46 @@ TEST_F(AppUninstallerViewTest, ThePrimaryButtonFollowsTheSelectionTheBundleAndTh
     gate->release(100);
     ASSERT_TRUE(waitForScan());
     EXPECT_TRUE(moveButton().isEnabled());
+}
+
+// The first app picked shows only the scanning state while its scan runs, in either language:
+// the text that nothing was found is not shown even for a moment (a screen reader reads out what
+// starts showing), until the scan has found nothing.
+TEST_F(AppUninstallerViewTest, WhileTheFirstPickIsScannedOnlyTheScanningStateShows)
+{
+    makeLumen();
+    truneApplyStudioApplicationStyle();
+    // Each round opens a studio anew and picks an app it has not measured yet: its scan waits for
+    // the measurement, which waits at the gate.
+    const std::pair<TruneLanguage, QString> rounds[] = {
+        {TruneLanguage::en, u"Nimbus"_s},
+        {TruneLanguage::tr, u"Orbit"_s},
+    };
+    for (const auto& [language, app] : rounds) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        host.reset();
+        model.reset();
+        makeApp(app, u"com.example."_s + app.toLower()); // leaves nothing in the Library
+        auto gate = std::make_shared<QSemaphore>();
+        start(gatedEnvironment(app, gate));
+        model->setLanguage(language);
+        settle();
+        QLabel& nothingFound = find<QLabel>(u"noLeftoversText"_s);
+        const ShowCounter shows(nothingFound);
+
+        pickApp(app);
+        ASSERT_TRUE(state().isScanningLeftovers);
+        EXPECT_TRUE(find<QWidget>(u"leftoverScanning"_s).isVisible());
+        EXPECT_FALSE(nothingFound.isVisible());
+        EXPECT_EQ(shows.count(), 0) << "shown during the scan";
+        saveShotOf(view->inspector(), u"inspector-scanning-first-pick-"_s + language.rawValue());
+
+        gate->release();
+        ASSERT_TRUE(waitForScan());
+        EXPECT_TRUE(nothingFound.isVisible());
+        EXPECT_EQ(shows.count(), 1);
+        EXPECT_FALSE(find<QWidget>(u"leftoverScanning"_s).isVisible());
+    }
 }
 
 // A new user's walk: from an app row's uninstall button to the inspector, one leftover unticked,

@@ -213,6 +213,26 @@ TEST_F(FeedbackSheetTest, AKindChipsActionsPickItsKind)
     }
 }
 
+// The feature chip shows and reads its title with its "&" and takes no key from it, in either
+// language: neither Alt+Space nor a binding told to a screen reader picks it.
+TEST_F(FeedbackSheetTest, TheFeatureChipReadsItsTitleAndBindsNoKey)
+{
+    for (const auto& [language, title] : {std::pair{TruneLanguage(TruneLanguage::en), u"Feature & Improvement"_s},
+             std::pair{TruneLanguage(TruneLanguage::tr), u"Özellik & İyileştirme"_s}}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        const auto sheet = openSheet(language);
+        QAbstractButton* chip = button(*sheet, u"kindChip-feature"_s);
+        EXPECT_TRUE(chip->shortcut().isEmpty()) << chip->shortcut().toString().toStdString();
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(chip);
+        EXPECT_EQ(node->role(), QAccessible::RadioButton);
+        EXPECT_EQ(node->text(QAccessible::Name), title);
+        for (const QString& action :
+            {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()})
+            EXPECT_EQ(node->actionInterface()->keyBindingsForAction(action), QStringList()) << action.toStdString();
+        shoot(*sheet, u"feedback-sheet-kinds-"_s + language.rawValue());
+    }
+}
+
 TEST_F(FeedbackSheetTest, AnEmptyFormIsRefusedWithTheServicesReasonAndNothingIsSent)
 {
     const auto sheet = openSheet();
