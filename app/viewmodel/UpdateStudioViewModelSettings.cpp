@@ -171,6 +171,12 @@ void UpdateStudioViewModel::registerGlobalHotkey()
     assign(StudioField::globalHotkeyRegistered, &StudioState::globalHotkeyRegistered, id.has_value());
 }
 
+void UpdateStudioViewModel::releaseGlobalHotkey()
+{
+    d->hotkeyManager.reset();
+    assign(StudioField::globalHotkeyRegistered, &StudioState::globalHotkeyRegistered, false);
+}
+
 void UpdateStudioViewModel::performGlobalHotkeyAction()
 {
     setSelectedTab(UpdateStudioTab::updates);
