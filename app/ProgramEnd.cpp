@@ -2,25 +2,38 @@
 
 #include "app/viewmodel/StoredFileWrites.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "kit/foundation/TruneAppLogger.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using LogLine = std::function<void(const QString&)>;
 
 // What the process ends with: the program's exit code once it is known, before that the quit's
 // own.
 std::atomic<int> exitCodeAtEnd = 0;
 
-// A settings or history write the program has accepted is finished first, however long it takes;
-// the program may meanwhile come to know its exit code.
-[[noreturn]] void endNow()
+void reportUnwritten(const std::vector<QString>& unwritten, const LogLine& log)
 {
-    StoredFileWrites::closeOnceWritten();
+    for (const QString& what : unwritten)
+        log(u"Ended without writing %1"_s.arg(what));
+}
+
+// A settings or history write the program has accepted is finished first, unless that takes past
+// `writesDeadline`; the program may meanwhile come to know its exit code.
+[[noreturn]] void endNow(Clock::time_point writesDeadline, const LogLine& log)
+{
+    reportUnwritten(StoredFileWrites::closeOnceWrittenBy(writesDeadline), log);
     static constexpr char message[] = "TruneUpdate: work still running at quit was left unfinished\n";
     // Not through stdio, whose lock a thread that is stuck may hold.
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
@@ -28,28 +41,42 @@ std::atomic<int> exitCodeAtEnd = 0;
 }
 
 // Touches nothing that the end of the process destroys, so it may fire while that goes on.
-void watchUntil(std::chrono::steady_clock::time_point deadline)
+void watchUntil(Clock::time_point deadline, Clock::time_point writesDeadline, LogLine log)
 {
-    std::thread([deadline] {
+    std::thread([deadline, writesDeadline, log = std::move(log)] {
         std::this_thread::sleep_until(deadline);
-        endNow();
+        endNow(writesDeadline, log);
     }).detach();
+}
+
+// Which also prints each line on standard error.
+LogLine runtimeLog()
+{
+    return [](const QString& line) { TruneAppLogger::shared(u"TruneUpdate"_s).error(line, u"lifecycle"_s); };
 }
 
 } // namespace
 
-ProgramEnd::ProgramEnd(std::chrono::milliseconds bound)
-    : m_bound(bound)
+ProgramEnd::ProgramEnd()
+    : ProgramEnd(Options{})
 {
+}
+
+ProgramEnd::ProgramEnd(Options options)
+    : m_options(std::move(options))
+{
+    if (!m_options.log)
+        m_options.log = runtimeLog();
 }
 
 void ProgramEnd::begin()
 {
     if (m_deadline)
         return;
-    const auto deadline = std::chrono::steady_clock::now() + m_bound;
+    const auto deadline = Clock::now() + m_options.quit;
     m_deadline = QDeadlineTimer(deadline, Qt::PreciseTimer);
-    watchUntil(deadline);
+    m_writesDeadline = deadline + m_options.writesPastQuit;
+    watchUntil(deadline, m_writesDeadline, m_options.log);
     StudioThreadPools::storedFileWritesEndWithin(*m_deadline);
 }
 
@@ -60,5 +87,5 @@ int ProgramEnd::end(int exitCode)
     if (StudioThreadPools::endWithin(*m_deadline))
         return exitCode;
     std::fflush(nullptr);
-    endNow();
+    endNow(m_writesDeadline, m_options.log);
 }

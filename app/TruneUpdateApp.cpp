@@ -71,13 +71,19 @@ int TruneUpdateApp::main(int argc, char* argv[])
     TruneAppPresence presence;
     presence.prepare();
 
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&programEnd] { programEnd.begin(); });
     int exitCode = 0;
     {
         std::future<std::vector<QImage>> icon = AppDesktopIdentity::startApplying();
         TruneUpdateApp app(UpdateStudioEnvironment::real(), Start::whenClaimed);
         if (presence.claim() == TruneAppPresence::Role::secondary)
             return 0;
+        // The quit may still wait for a settings or history write to land: a launch meanwhile
+        // finds nothing of this copy and starts as the running one.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &app, [&app, &presence, &programEnd] {
+            app.withdraw();
+            presence.release();
+            programEnd.begin();
+        });
         QObject::connect(&presence, &TruneAppPresence::activationRequested, &app.appDelegate(),
             &TruneAppActivationDelegate::handleReopenRequest);
         AppDesktopIdentity::finishApplying(std::move(icon));
@@ -107,6 +113,16 @@ void TruneUpdateApp::tellNameHeldByAnother()
     dialog->setTextFormat(Qt::PlainText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void TruneUpdateApp::withdraw()
+{
+    m_menuBarExtra.reset();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    m_viewModel->releaseGlobalHotkey();
+    // No event loop runs any more to hand the hidden windows over to the display server.
+    QGuiApplication::sync();
 }
 
 TruneUpdateApp::TruneUpdateApp(UpdateStudioEnvironment environment, QObject* parent)

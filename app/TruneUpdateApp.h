@@ -59,6 +59,9 @@ public:
     // Tells the user, over the studio window, that another program holds this program's name in
     // the session, so this copy runs without the hand-over to later launches.
     void tellNameHeldByAnother();
+    // The quit has begun: hides every window and takes the tray item and the global hot key away
+    // at once, so that nothing of this copy is seen or answers while its last writes land.
+    void withdraw();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

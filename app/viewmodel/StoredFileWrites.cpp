@@ -1,6 +1,7 @@
 #include "app/viewmodel/StoredFileWrites.h"
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -9,7 +10,9 @@ namespace {
 struct Pending {
     std::mutex mutex;
     std::condition_variable ended;
-    int count = 0;
+    // By the order they were accepted in.
+    std::map<quint64, QString> writes;
+    quint64 accepted = 0;
 };
 
 Pending& pending()
@@ -18,44 +21,59 @@ Pending& pending()
     return *instance;
 }
 
-// Held by the task for as long as it runs, so the count drops once the write is done.
-struct Finishes {
-    Finishes() = default;
+// Held by the task for as long as it runs, so that the write counts until it is done.
+class Finishes final {
+public:
+    explicit Finishes(quint64 write)
+        : m_write(write)
+    {
+    }
     Finishes(const Finishes&) = delete;
     Finishes& operator=(const Finishes&) = delete;
     ~Finishes()
     {
-        Pending& writes = pending();
-        const std::scoped_lock lock(writes.mutex);
-        if (--writes.count == 0)
-            writes.ended.notify_all();
+        Pending& all = pending();
+        const std::scoped_lock lock(all.mutex);
+        all.writes.erase(m_write);
+        if (all.writes.empty())
+            all.ended.notify_all();
     }
+
+private:
+    quint64 m_write;
 };
 
 } // namespace
 
 namespace StoredFileWrites {
 
-void start(QThreadPool& pool, std::function<void()> write)
+void start(QThreadPool& pool, QString what, std::function<void()> write)
 {
+    quint64 number = 0;
     {
-        Pending& writes = pending();
-        const std::scoped_lock lock(writes.mutex);
-        ++writes.count;
+        Pending& all = pending();
+        const std::scoped_lock lock(all.mutex);
+        number = ++all.accepted;
+        all.writes.emplace(number, std::move(what));
     }
-    pool.start([write = std::move(write)] {
-        const Finishes finishes;
+    pool.start([number, write = std::move(write)] {
+        const Finishes finishes(number);
         write();
     });
 }
 
-void closeOnceWritten()
+std::vector<QString> closeOnceWrittenBy(std::chrono::steady_clock::time_point deadline)
 {
-    Pending& writes = pending();
-    std::unique_lock lock(writes.mutex);
-    writes.ended.wait(lock, [&] { return writes.count == 0; });
-    // Kept locked until the process ends: a write asked for from now on is never accepted.
+    Pending& all = pending();
+    std::unique_lock lock(all.mutex);
+    all.ended.wait_until(lock, deadline, [&] { return all.writes.empty(); });
+    std::vector<QString> unwritten;
+    for (const auto& [number, what] : all.writes)
+        unwritten.push_back(what);
+    // Kept locked until the process ends: a write asked for from now on is never accepted, and one
+    // that lands late changes nothing that was reported.
     lock.release();
+    return unwritten;
 }
 
 } // namespace StoredFileWrites

@@ -176,13 +176,14 @@ void UpdateStudioViewModel::applyStoredConfig(TruneUpdateConfig config)
 // A long history takes seconds to read on a busy machine, and the first check needs the settings
 // alone, so the history is read once that check has begun. The history pool runs one task at a
 // time in order: an entry added before this read is in the file it reads, and one added later
-// lands, and is shown, after it.
+// lands, and is shown, after it. A copy that is quitting may still be writing its last entry: the
+// read waits for that write.
 void UpdateStudioViewModel::loadStoredHistory()
 {
     StudioThreadPools::history().start([self = QPointer(this), store = d->store] {
         // A file that cannot be read in memory counts as an unreadable one: no history.
-        std::vector<UpdateLogEntry> history = resultOrFailure(
-            [&] { return store.loadHistory(); }, [](const std::exception&) { return std::vector<UpdateLogEntry>(); });
+        std::vector<UpdateLogEntry> history = resultOrFailure([&] { return store.loadHistoryBetweenWrites(); },
+            [](const std::exception&) { return std::vector<UpdateLogEntry>(); });
         post(self, [history = std::move(history)](UpdateStudioViewModel& model) mutable {
             model.applyStoredHistory(std::move(history));
         });

@@ -74,6 +74,9 @@ public:
 
     // Keeps the latest opener of the studio window; the reopen-studio-window notification calls it.
     void bindStudioWindowOpener(std::function<void()> opener);
+    // The program quits: lets go of the global hot key at once, so that a copy started while this
+    // one still finishes can take it.
+    void releaseGlobalHotkey();
 
     // Switches the interface language and stores it as the user's choice.
     void setLanguage(TruneLanguage language);

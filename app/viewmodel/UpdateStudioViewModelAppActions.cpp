@@ -197,8 +197,9 @@ void UpdateStudioViewModel::removeIgnoredBundleID(const QString& bundleID)
 // main thread; the history it hands back is published when the write is done.
 void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 {
-    StoredFileWrites::start(
-        StudioThreadPools::history(), [self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
+    const QString what = u"the history entry \"%1\" (%2)"_s.arg(entry.appName, rawValue(entry.action));
+    StoredFileWrites::start(StudioThreadPools::history(), what,
+        [self = QPointer(this), store = d->store, entry = std::move(entry)]() mutable {
             // A write that throws leaves the history shown as it was.
             std::optional<std::vector<UpdateLogEntry>> history
                 = resultOrFailure([&] { return std::optional(store.appendHistory(entry)); },
@@ -213,7 +214,8 @@ void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 
 void UpdateStudioViewModel::saveConfig()
 {
-    StoredFileWrites::start(StudioThreadPools::settings(), [store = d->store, config = m_state.config]() mutable {
-        resultOrFailure([&] { store.saveConfig(config); }, [](const std::exception&) {});
-    });
+    StoredFileWrites::start(
+        StudioThreadPools::settings(), u"the settings"_s, [store = d->store, config = m_state.config]() mutable {
+            resultOrFailure([&] { store.saveConfig(config); }, [](const std::exception&) {});
+        });
 }

@@ -78,7 +78,7 @@ void UpdateStudioViewModel::scheduleAutoCheckTimer()
 void UpdateStudioViewModel::clearHistory()
 {
     // Queued behind any history write still pending, so nothing written before survives the clear.
-    StoredFileWrites::start(StudioThreadPools::history(),
+    StoredFileWrites::start(StudioThreadPools::history(), u"the cleared history"_s,
         [store = d->store]() mutable { resultOrFailure([&] { store.clearHistory(); }, [](const std::exception&) {}); });
     d->historyClearedBeforeLoad = !d->storedHistoryLoaded;
     assign(StudioField::history, &StudioState::history, std::vector<UpdateLogEntry>());
@@ -169,6 +169,12 @@ void UpdateStudioViewModel::registerGlobalHotkey()
             self->performGlobalHotkeyAction();
     });
     assign(StudioField::globalHotkeyRegistered, &StudioState::globalHotkeyRegistered, id.has_value());
+}
+
+void UpdateStudioViewModel::releaseGlobalHotkey()
+{
+    d->hotkeyManager.reset();
+    assign(StudioField::globalHotkeyRegistered, &StudioState::globalHotkeyRegistered, false);
 }
 
 void UpdateStudioViewModel::performGlobalHotkeyAction()

@@ -24,23 +24,28 @@ namespace {
 constexpr qint64 minimumHistoryCount = 10;
 constexpr qint64 maxDocumentBytes = UpdateConfigStore::maxDocumentBytes;
 
-// Held from before a document is read until the new one is in place, so that the
+// Held by a writer from before a document is read until the new one is in place, so that the
 // read-modify-writes of several processes (or threads) take turns instead of overwriting
-// each other's changes. Readers need no lock: a document is only ever replaced whole.
+// each other's changes. Most readers need no lock, a document being only ever replaced whole;
+// one that must see a write already begun shares it with other such readers.
 class StoreLock final {
 public:
-    // Creates the folder and the lock file when missing and waits for the lock.
-    explicit StoreLock(const QString& directory)
+    enum class Use { write, read };
+
+    // For a write, creates the folder and the lock file when missing; a read creates nothing and
+    // holds nothing where there is no lock file, no write having begun. Waits for the lock.
+    explicit StoreLock(const QString& directory, Use use = Use::write)
     {
-        if (!QDir().mkpath(directory))
+        if (use == Use::write && !QDir().mkpath(directory))
             return;
         const QByteArray path = QFile::encodeName(QDir(directory).filePath(u"store.lock"_s));
-        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int access = use == Use::write ? O_RDWR | O_CREAT : O_RDONLY;
+        m_fd = ::open(path.constData(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return;
         int result = 0;
         do
-            result = ::flock(m_fd, LOCK_EX);
+            result = ::flock(m_fd, use == Use::write ? LOCK_EX : LOCK_SH);
         while (result != 0 && errno == EINTR);
         if (result != 0) {
             ::close(m_fd);
@@ -184,6 +189,12 @@ void UpdateConfigStore::saveConfig(const TruneUpdateConfig& config)
 std::vector<UpdateLogEntry> UpdateConfigStore::loadHistory() const
 {
     return readDocument<History>(m_historyURL).value_or(History{});
+}
+
+std::vector<UpdateLogEntry> UpdateConfigStore::loadHistoryBetweenWrites() const
+{
+    const StoreLock lock(m_directoryURL, StoreLock::Use::read);
+    return loadHistory();
 }
 
 std::vector<UpdateLogEntry> UpdateConfigStore::appendHistory(const UpdateLogEntry& entry)

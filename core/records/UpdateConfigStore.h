@@ -43,6 +43,9 @@ public:
     // The stored history in stored order, not trimmed; empty when history.json is missing or
     // any entry in it cannot be decoded.
     std::vector<UpdateLogEntry> loadHistory() const;
+    // The same, read while no save or append of any process or thread is under way: one already
+    // begun is in what it reads. Waits for the store's lock as they do.
+    std::vector<UpdateLogEntry> loadHistoryBetweenWrites() const;
     // Puts `entry` first, keeps the newest maxHistoryCount() entries, writes them and returns
     // what is then on disk: the new list, or the stored one when the write failed.
     std::vector<UpdateLogEntry> appendHistory(const UpdateLogEntry& entry);

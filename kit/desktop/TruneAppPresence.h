@@ -25,8 +25,13 @@ public:
     // shows meanwhile; claim() then waits for the connection instead of making it.
     void prepare();
 
-    // Decides this process's role; a primary keeps its claim until this object goes.
+    // Decides this process's role; a primary keeps its claim until release() or until this object
+    // goes.
     Role claim();
+
+    // Lets go of the claim at once: a launch from then on finds no running copy and becomes the
+    // running one itself, and no request to come forward reaches this copy any more.
+    void release();
 
     // Whether the claim went through the session (false: the local socket).
     bool isRegisteredInSession() const { return m_registeredInSession; }

@@ -1,11 +1,20 @@
 #include "app/ProgramEnd.h"
 #include "app/viewmodel/StoredFileWrites.h"
 #include "app/viewmodel/StudioThreadPools.h"
+#include "core/records/UpdateConfigStore.h"
+#include "tests/support/HeldStoreLock.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThreadPool>
+#include <QTimeZone>
+#include <QUuid>
 
 #include <atomic>
 #include <cstdio>
@@ -15,24 +24,30 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kExitCode = 3;
 
+std::latch& neverReleased()
+{
+    static auto* const latch = new std::latch(1);
+    return *latch;
+}
+
 // A task that never hears a stop and never ends, as a parse or a walk that does not look at its
 // stop token, a read from a file system that hangs, or a desktop opener that never answers.
 void holdForever(QThreadPool& pool)
 {
-    static auto* const neverReleased = new std::latch(1);
-    pool.start([] { neverReleased->wait(); });
+    pool.start([] { neverReleased().wait(); });
 }
 
 [[noreturn]] void quitWhileStuckOn(const std::function<std::vector<QThreadPool*>()>& pools)
 {
     for (QThreadPool* pool : pools())
         holdForever(*pool);
-    const int returned = ProgramEnd(1s).end(kExitCode);
+    const int returned = ProgramEnd({.quit = 1s}).end(kExitCode);
     std::fprintf(stderr, "the quit came back with %d instead of ending the process\n", returned);
     std::abort();
 }
@@ -42,7 +57,7 @@ void holdForever(QThreadPool& pool)
 // for a pool.
 [[noreturn]] void quitWhileTheTeardownHangs()
 {
-    ProgramEnd programEnd(100ms);
+    ProgramEnd programEnd({.quit = 100ms});
     programEnd.begin();
     std::this_thread::sleep_for(testDeadline());
     std::fputs("the process outlived its quit\n", stderr);
@@ -60,7 +75,7 @@ void holdForever(QThreadPool& pool)
         *written = true;
     });
     started->wait();
-    ProgramEnd programEnd(testDeadline());
+    ProgramEnd programEnd({.quit = testDeadline()});
     programEnd.begin();
     if (!*written) {
         std::fputs("the teardown would have begun before the settings were written\n", stderr);
@@ -81,23 +96,59 @@ void holdForever(QThreadPool& pool)
         if (++*landed == writes)
             std::fputs("every accepted write landed\n", stderr);
     };
-    StoredFileWrites::start(StudioThreadPools::settings(), [heldBack, land] {
+    StoredFileWrites::start(StudioThreadPools::settings(), u"the running write"_s, [heldBack, land] {
         heldBack->wait();
         land();
     });
-    StoredFileWrites::start(StudioThreadPools::settings(), land);
+    StoredFileWrites::start(StudioThreadPools::settings(), u"the queued write"_s, land);
     StudioThreadPools::history().start([heldBack] { heldBack->wait(); });
-    StoredFileWrites::start(StudioThreadPools::history(), land);
+    StoredFileWrites::start(StudioThreadPools::history(), u"the write behind a read"_s, land);
 
     constexpr auto bound = 100ms;
-    ProgramEnd programEnd(bound);
+    ProgramEnd programEnd({.quit = bound});
     programEnd.begin();
-    StoredFileWrites::start(StudioThreadPools::history(), land);
+    StoredFileWrites::start(StudioThreadPools::history(), u"the write accepted during the teardown"_s, land);
     std::thread([heldBack, bound] {
         std::this_thread::sleep_for(bound * 20);
         heldBack->count_down();
     }).detach();
     std::_Exit(programEnd.end(kExitCode));
+}
+
+// Where the end tells of a write that never landed: here standard error, marked, so that a death
+// test reads it.
+void printAsLogged(const QString& line)
+{
+    std::fprintf(stderr, "logged: %s\n", qPrintable(line));
+}
+
+// A settings or history write the program accepted before its quit can never land: the quit waits
+// for it past its own bound, but only so long.
+[[noreturn]] void quitWithAWriteThatNeverLands(const std::function<void()>& accept)
+{
+    std::thread([] {
+        std::this_thread::sleep_for(testDeadline());
+        std::fputs("the quit waited for the write without end\n", stderr);
+        std::abort();
+    }).detach();
+    accept();
+    std::_Exit(ProgramEnd({.quit = 100ms, .writesPastQuit = 200ms, .log = printAsLogged}).end(kExitCode));
+}
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every line of the program's runtime log.
+QString runtimeLog()
+{
+    const QDir logs(UpdateConfigStore::defaultDirectoryURL() + u"/logs"_s);
+    QString lines;
+    for (const QString& name : logs.entryList(QDir::Files))
+        lines += QString::fromUtf8(fileContents(logs.filePath(name)));
+    return lines;
 }
 
 } // namespace
@@ -168,4 +219,88 @@ TEST(ProgramEndTest, EndingThePoolsFinishesTheQueuedWorkFirst)
     StudioThreadPools::files().start([&] { ranAfterwards = true; });
     StudioThreadPools::files().waitForDone();
     EXPECT_TRUE(ranAfterwards.load());
+}
+
+// A write the quit cannot wait for any longer is not lost silently: the end names it, and the
+// process ends. It counts from its acceptance until it has run, wherever it
+// stands at the quit.
+TEST(ProgramEndTest, AWriteStillPendingPastItsBoundIsNamedAndTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* label;
+        std::function<void()> accept;
+        std::string named;
+    } cases[] = {
+        {"queued behind a read of the history that does not end",
+            [] {
+                holdForever(StudioThreadPools::history());
+                StoredFileWrites::start(StudioThreadPools::history(), u"the write behind a read"_s, [] {});
+            },
+            "the write behind a read"},
+        {"held while it runs",
+            [] {
+                auto* const running = new std::latch(1);
+                StoredFileWrites::start(StudioThreadPools::settings(), u"the running write"_s, [running] {
+                    running->count_down();
+                    neverReleased().wait();
+                });
+                running->wait();
+            },
+            "the running write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EXIT(quitWithAWriteThatNeverLands(c.accept), testing::ExitedWithCode(kExitCode),
+            "logged: Ended without writing " + c.named
+                + "\nTruneUpdate: work still running at quit was left unfinished");
+    }
+}
+
+// Another process holds the store's lock past the quit's wait for the writes it accepted (a copy
+// suspended in a terminal in the middle of its own write): the program still ends, names on
+// standard error and in the runtime log the entry and the setting it could not write, and leaves
+// the files as they were.
+TEST(ProgramEndTest, AQuitEndsWhileAnotherProcessHoldsTheStoreAndNamesWhatItCouldNotWrite)
+{
+    const TempHome home;
+    UpdateConfigStore store(UpdateConfigStore::defaultDirectoryURL(), 500);
+    const UpdateLogEntry earlier(QUuid::createUuid(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()),
+        u"Vela"_s, UpdateLogAction::sparkleDownload, std::nullopt, std::nullopt, UpdateLogStatus::success, QString());
+    store.appendHistory(earlier);
+    store.saveConfig(TruneUpdateConfig());
+    const QByteArray storedConfig = fileContents(store.configURL());
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TRUNE_QUIT_PROBE), {});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return program.canReadLine() || program.state() != QProcess::Running; }));
+    ASSERT_EQ(program.readLine(), "ready\n") << program.readAllStandardError().toStdString();
+
+    HeldStoreLock lock(store.directoryURL());
+    ASSERT_TRUE(lock.isHeld());
+    program.write("quit\n");
+    const bool ended = waitUntil([&] { return program.state() == QProcess::NotRunning; });
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "the quit did not end while the lock was held";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 3);
+
+    const QString printed = QString::fromUtf8(program.readAllStandardError());
+    const QString logged = runtimeLog();
+    for (const QString& what : {u"the history entry \"Lumen\" (brewUpgrade)"_s, u"the settings"_s}) {
+        const QString told = u"Ended without writing "_s + what;
+        EXPECT_TRUE(printed.contains(told)) << printed.toStdString();
+        // A line of the log is a JSON object.
+        EXPECT_TRUE(logged.contains(QString(told).replace(u'"', u"\\\""_s))) << logged.toStdString();
+    }
+    lock.release();
+    EXPECT_EQ(store.loadHistory(), std::vector{earlier});
+    EXPECT_EQ(fileContents(store.configURL()), storedConfig);
 }

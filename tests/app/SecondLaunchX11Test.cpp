@@ -4,7 +4,9 @@
 #include "tests/app/StudioTestHome.h"
 #include "tests/support/BundleMaker.h"
 #include "tests/support/FakeBrew.h"
+#include "tests/support/HeldStoreLock.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/StandInTrayHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
 
@@ -12,6 +14,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,12 +27,7 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +66,30 @@ bool ownsName(const QString& name)
 bool ownsTheProgramsName()
 {
     return ownsName(TruneBundle::main().bundleIdentifier());
+}
+
+// The process that owns `name` on the session bus; 0 when none does.
+qint64 ownerOf(const QString& name)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QDBusReply<uint> pid = bus ? bus->servicePid(name) : QDBusReply<uint>();
+    return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
+qint64 ownerOfTheProgramsName()
+{
+    return ownerOf(TruneBundle::main().bundleIdentifier());
+}
+
+// The item `pid` shows in the tray (the bus name of the connection Qt keeps for it) while it shows
+// one; empty otherwise.
+QString trayItemOf(qint64 pid)
+{
+    for (const QString& item : standInTrayItems()) {
+        if (ownerOf(item) == pid)
+            return item;
+    }
+    return {};
 }
 
 void endProgram(QProcess& program)
@@ -113,31 +135,6 @@ struct OutdatedBrew {
 
     FakeBrew fake;
     bool installed = false;
-};
-
-// The store's lock as another copy of the program takes it for a write of its own: every write of
-// the program waits for it meanwhile.
-class HeldStoreLock final {
-public:
-    explicit HeldStoreLock(const QString& folder)
-        : m_fd(::open(QFile::encodeName(folder + u"/store.lock"_s).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
-    }
-    ~HeldStoreLock() { release(); }
-    HeldStoreLock(const HeldStoreLock&) = delete;
-    HeldStoreLock& operator=(const HeldStoreLock&) = delete;
-
-    bool isHeld() const { return m_held; }
-    void release()
-    {
-        if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    int m_fd;
-    bool m_held = false;
 };
 
 bool logHolds(const QString& text)
@@ -351,4 +348,84 @@ TEST(ProgramQuitTest, AQuitRightAfterABatchUpgradeKeepsItsHistoryEntry)
     ASSERT_EQ(history.size(), 2u) << "the batch's entry was lost";
     EXPECT_TRUE(history.front().appName.startsWith(u"Homebrew Batch"_s)) << history.front().appName.toStdString();
     EXPECT_EQ(history.back(), earlier);
+}
+
+// The user quits while the history's write of the batch waits for the store, whose lock another
+// copy's write holds, and starts the program again at once. From the quit on nothing of the
+// quitting copy is seen or answers, though it runs until its write lands: the new launch is an
+// ordinary start, the one running copy at once, whose read of the history waits behind the pending
+// write. The quitting copy's entry lands once the lock is free.
+TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
+{
+    const TempHome home;
+    OutdatedBrew brew;
+    ASSERT_TRUE(brew.installed);
+    UpdateConfigStore store(UpdateConfigStore::defaultDirectoryURL(), 500);
+    const UpdateLogEntry earlier(QUuid::createUuid(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()),
+        u"Lumen"_s, UpdateLogAction::brewUpgrade, std::nullopt, std::nullopt, UpdateLogStatus::success, u"lumen"_s);
+    store.appendHistory(earlier);
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QString window;
+    ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(first.processId())).isEmpty(); }));
+    QString firstTrayItem;
+    ASSERT_TRUE(waitUntil([&] { return !(firstTrayItem = trayItemOf(first.processId())).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        if (brew.hasUpgraded())
+            return true;
+        typeInto(window, u"ctrl+shift+u"_s);
+        return false;
+    }));
+
+    HeldStoreLock lock(store.directoryURL());
+    ASSERT_TRUE(lock.isHeld());
+    brew.fake.release(u"upgrade"_s);
+    ASSERT_TRUE(waitUntil([] { return logHolds(u"Batch Homebrew upgrade succeeded"_s); }));
+    ASSERT_TRUE(waitUntil([&] { return lock.waitingProcesses().contains(first.processId()); }))
+        << "the batch's entry waits for the store";
+    typeInto(window, u"ctrl+q"_s);
+    const auto withdrawn = [&] {
+        return ownerOfTheProgramsName() == 0 && visibleStudioWindow(first.processId()).isEmpty()
+            && ownerOf(firstTrayItem) == 0;
+    };
+    EXPECT_TRUE(waitUntil([&] { return withdrawn() || first.state() != QProcess::Running; }))
+        << "nothing of the quitting copy is seen or answers while it still runs";
+    ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its write could land";
+    EXPECT_EQ(ownerOfTheProgramsName(), 0) << "the quitting copy let go of its name";
+    EXPECT_TRUE(visibleStudioWindow(first.processId()).isEmpty()) << "its window went";
+    EXPECT_EQ(ownerOf(firstTrayItem), 0) << "its tray item went";
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(second.waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return ownerOfTheProgramsName() == second.processId(); }));
+    EXPECT_TRUE(waitUntil([&] { return !visibleStudioWindow(second.processId()).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !trayItemOf(second.processId()).isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return lock.waitingProcesses().contains(second.processId()); }))
+        << "the new copy reads the history behind the pending write";
+    // The global hot key is the new copy's: it brings back its closed window.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString shown = visibleStudioWindow(second.processId());
+        if (shown.isEmpty())
+            return true;
+        typeInto(shown, u"ctrl+w"_s);
+        return false;
+    }));
+    xdotool({u"key"_s, u"ctrl+alt+u"_s});
+    EXPECT_TRUE(waitUntil([&] { return !visibleStudioWindow(second.processId()).isEmpty(); }));
+    ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its write could land";
+
+    lock.release();
+    ASSERT_TRUE(waitUntil([&] { return first.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    const std::vector<UpdateLogEntry> history = store.loadHistory();
+    ASSERT_EQ(history.size(), 2u) << "the batch's entry was lost";
+    EXPECT_TRUE(history.front().appName.startsWith(u"Homebrew Batch"_s)) << history.front().appName.toStdString();
+    EXPECT_EQ(second.state(), QProcess::Running);
+    endProgram(second);
 }

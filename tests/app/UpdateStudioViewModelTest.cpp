@@ -7,6 +7,7 @@
 #include "tests/app/StudioTestHome.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
 #include "tests/support/BundleMaker.h"
+#include "tests/support/HeldStoreLock.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTimer>
 
@@ -24,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -434,6 +438,38 @@ TEST_F(UpdateStudioViewModelTest, TheFirstCheckBeginsAndEndsWhileTheHistoryIsSti
     hold.release();
     ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
     EXPECT_EQ(model.state().history, (std::vector{writtenMeanwhile, entry}));
+}
+
+// Another copy of the program is in the middle of its write of the history as this one starts (a
+// copy that quits while its last entry lands): the read waits for that write, and what is shown
+// holds its entry.
+TEST_F(UpdateStudioViewModelTest, AnEntryAnotherCopyIsWritingAtTheStartIsInWhatIsShown)
+{
+    const NoBrewAnywhere noBrew;
+    UpdateConfigStore store(home.configFolder(), 500);
+    const UpdateLogEntry stored = historyEntry(u"Lumen"_s, 1'700'000'000);
+    store.appendHistory(stored);
+    // The other copy's history as it lands: made beside and put in place whole.
+    const QTemporaryDir beside;
+    UpdateConfigStore landing(beside.path(), 500);
+    const UpdateLogEntry written = historyEntry(u"Orbit"_s, 1'700'000'100);
+    landing.appendHistory(stored);
+    landing.appendHistory(written);
+
+    HeldStoreLock otherCopysWrite(store.directoryURL());
+    ASSERT_TRUE(otherCopysWrite.isHeld());
+    UpdateStudioViewModel model(home.environment());
+    ASSERT_TRUE(waitUntil([&] {
+        return otherCopysWrite.waitingProcesses().contains(QCoreApplication::applicationPid())
+            || model.hasLoadedStoredFiles();
+    }));
+    ASSERT_FALSE(model.hasLoadedStoredFiles()) << "the history was read while another copy wrote it";
+    ASSERT_EQ(std::rename(QFile::encodeName(landing.historyURL()).constData(),
+                  QFile::encodeName(store.historyURL()).constData()),
+        0);
+    otherCopysWrite.release();
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
+    EXPECT_EQ(model.state().history, (std::vector{written, stored}));
 }
 
 // Entries added and clears asked for while the history is still being read: none is lost, none

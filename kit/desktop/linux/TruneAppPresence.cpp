@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 #include <cstdio>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -68,12 +69,20 @@ TruneAppPresence::TruneAppPresence(QObject* parent)
 
 TruneAppPresence::~TruneAppPresence()
 {
-    if (!m_registeredInSession)
+    release();
+}
+
+void TruneAppPresence::release()
+{
+    m_fallback.reset();
+    if (!std::exchange(m_registeredInSession, false))
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString identifier = TruneSingleInstance::instanceName();
-    bus.unregisterObject(objectPath(identifier));
+    // In the opposite order to the claim's, so that no request finds the name without the object.
     bus.unregisterService(identifier);
+    bus.unregisterObject(objectPath(identifier));
+    m_exported.reset();
 }
 
 TruneAppPresence::Role TruneAppPresence::claimWithoutSession()

@@ -9,6 +9,11 @@ TruneAppPresence::TruneAppPresence(QObject* parent)
 
 TruneAppPresence::~TruneAppPresence() = default;
 
+void TruneAppPresence::release()
+{
+    m_fallback.reset();
+}
+
 // The local socket is ready at once: there is nothing to begin early.
 void TruneAppPresence::prepare()
 {

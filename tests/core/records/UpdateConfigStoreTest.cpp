@@ -125,6 +125,7 @@ TEST_F(UpdateConfigStoreTest, FreshInstallationReadsDefaultsAndCreatesNothing)
     const UpdateConfigStore store(directory(), 500);
     EXPECT_EQ(store.loadConfig(), defaults());
     EXPECT_TRUE(store.loadHistory().empty());
+    EXPECT_TRUE(store.loadHistoryBetweenWrites().empty());
     EXPECT_FALSE(QFileInfo::exists(home.dataHome() + QStringLiteral("/Quorvane")));
 }
 
