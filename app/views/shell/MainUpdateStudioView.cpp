@@ -11,6 +11,7 @@
 #include "kit/foundation/TruneAppVersion.h"
 #include "kit/ui/TruneAnimations.h"
 #include "kit/ui/TruneAnnouncement.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneToastBanner.h"
@@ -56,6 +57,7 @@ MainUpdateStudioView::MainUpdateStudioView(UpdateStudioViewModel& viewModel, con
     , m_drawerSlot(new QWidget(m_column))
     , m_drawerAnimation(new QVariantAnimation(this))
     , m_toastAnimation(new QVariantAnimation(this))
+    , m_focusKeeper(new TruneFocusKeeper(*this))
 {
     truneApplyGlassPalette(*this, TruneProductPalette::deepEmerald);
     new TruneUnifiedTitlebarWindow(
@@ -290,6 +292,12 @@ bool MainUpdateStudioView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_drawerSlot && event->type() == QEvent::Resize && m_drawer)
         m_drawer->resize(m_drawerSlot->width(), heightOf(*m_drawer));
     return QWidget::eventFilter(watched, event);
+}
+
+// A control that goes out of use while its work runs keeps the focus, or gets it back.
+bool MainUpdateStudioView::focusNextPrevChild(bool next)
+{
+    return m_focusKeeper->keepsFocus() || QWidget::focusNextPrevChild(next);
 }
 
 void MainUpdateStudioView::resizeEvent(QResizeEvent* event)

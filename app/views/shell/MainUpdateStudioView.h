@@ -13,6 +13,7 @@ class QVBoxLayout;
 class QVariantAnimation;
 class StudioHeaderBar;
 class TrashLeftoverBanner;
+class TruneFocusKeeper;
 class TruneGroundBackground;
 class TruneToastBanner;
 class TruneVersionAndLogsView;
@@ -53,6 +54,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void sync(StudioFields fields);
@@ -88,4 +90,5 @@ private:
     qreal m_toastProgress = 0;
 
     QPointer<TruneVersionAndLogsView> m_sheet;
+    TruneFocusKeeper* m_focusKeeper;
 };
