@@ -312,7 +312,7 @@ void MenuBarUpdatePopoverView::syncTrashAlert()
     truneSetTextIfChanged(*m_trashAlertDetail,
         QString::number(alert.leftovers().size()) + u" items · "_s
             + TruneByteFormatter::format(alert.totalSizeBytes()));
-    m_trashAlertButton->setAccessibleName(title);
+    truneSetAccessibleName(*m_trashAlertButton, title);
 }
 
 void MenuBarUpdatePopoverView::syncAppRows()
@@ -401,7 +401,7 @@ void MenuBarUpdatePopoverView::syncFooter()
     const QString upgradeCount = u" ("_s + upgradable + u")"_s;
     m_upgradeAllButton->setText(upgradeTitle + upgradeCount);
     m_upgradeAllButton->setToolTip(upgradeTitle + upgradeCount);
-    m_upgradeAllButton->setAccessibleName(upgradeTitle + upgradeCount);
+    truneSetAccessibleName(*m_upgradeAllButton, upgradeTitle + upgradeCount);
     m_upgradeAllButton->setVisible(!state.isBrewCommandRunning && StudioDerived::outdatedBrewCount(state) >= 1);
     m_openStudioButton->setText(m_viewModel.t(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     m_openStudioButton->setMinimumWidth(m_openStudioButton->sizeHint().width());
@@ -416,7 +416,7 @@ void MenuBarUpdatePopoverView::fitFooter()
     const QString title = m_viewModel.t(u"Check"_s, u"Denetle"_s);
     m_checkButton->setText(title);
     m_checkButton->setToolTip(title);
-    m_checkButton->setAccessibleName(title);
+    truneSetAccessibleName(*m_checkButton, title);
     const QWidget* middle = m_stopButton->isVisibleTo(this) ? static_cast<QWidget*>(m_stopButton)
         : m_upgradeAllButton->isVisibleTo(this)             ? static_cast<QWidget*>(m_upgradeAllButton)
                                                             : nullptr;

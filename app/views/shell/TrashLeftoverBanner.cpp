@@ -7,6 +7,7 @@
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ void TrashLeftoverBanner::sync()
     const QString text = message();
     if (m_message->text() != text)
         m_message->setText(text);
-    setAccessibleName(text);
+    truneSetAccessibleName(*this, text);
     setVisible(m_alert.has_value());
     // A new alert is read out; the same one in another language is not.
     if (m_alert && m_alert->id() != shownAlert)
@@ -122,7 +123,7 @@ void TrashLeftoverBanner::sync()
         m_reviewButton->setText(review);
     const QString close = m_viewModel.t(u"Close"_s, u"Kapat"_s);
     m_closeButton->setToolTip(close);
-    m_closeButton->setAccessibleName(close);
+    truneSetAccessibleName(*m_closeButton, close);
 }
 
 void TrashLeftoverBanner::paintEvent(QPaintEvent*)
