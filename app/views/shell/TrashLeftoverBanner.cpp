@@ -116,8 +116,10 @@ void TrashLeftoverBanner::sync()
     truneSetAccessibleName(*this, text);
     setVisible(m_alert.has_value());
     // A new alert is read out; the same one in another language is not.
-    if (m_alert && m_alert->id() != shownAlert)
+    if (m_alert && m_alert->id() != shownAlert) {
         TruneAnnouncement::announce(*this, wasShowing);
+        emit announced();
+    }
     const QString review = truneButtonText(m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s));
     if (m_reviewButton->text() != review)
         m_reviewButton->setText(review);
