@@ -11,6 +11,7 @@
 #include "kit/ui/TruneBrandMark.h"
 #include "kit/ui/TruneElidedLabel.h"
 #include "kit/ui/TruneFeedbackButton.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
@@ -82,6 +83,7 @@ MenuBarUpdatePopoverView::MenuBarUpdatePopoverView(
     , m_viewModel(viewModel)
     , m_onOpenStudio(std::move(onOpenStudio))
     , m_accent(accent)
+    , m_focusKeeper(new TruneFocusKeeper(*this))
 {
     setObjectName(u"menuBarPopover"_s);
     setFixedWidth(popoverWidth);
@@ -381,6 +383,12 @@ void MenuBarUpdatePopoverView::syncRowButtons()
 }
 
 // Rows made after the footer would otherwise come after it: Tab goes from the top down, as shown.
+// Check and a row's button keep the focus while their work runs.
+bool MenuBarUpdatePopoverView::focusNextPrevChild(bool next)
+{
+    return m_focusKeeper->keepsFocus() || QWidget::focusNextPrevChild(next);
+}
+
 void MenuBarUpdatePopoverView::orderTabStops()
 {
     std::vector<QWidget*> stops{m_feedbackButton, m_trashAlertButton};
