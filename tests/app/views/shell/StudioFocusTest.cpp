@@ -94,7 +94,7 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
         {"refused", TruneLanguage::tr, u"Lumen"_s, true, true, u"moveSelectedToTrash"_s, true},
         {"done, app and leftovers", TruneLanguage::en, u"Prism"_s, false, true, u"uninstallerAppList"_s, false},
         {"done, app and leftovers", TruneLanguage::tr, u"Orbit"_s, false, true, u"uninstallerAppList"_s, false},
-        {"done, leftovers only", TruneLanguage::en, u"Quill"_s, false, false, u"bundleCheckbox"_s, false},
+        {"done, leftovers only", TruneLanguage::tr, u"Quill"_s, false, false, u"bundleCheckbox"_s, false},
     };
     ToastLog toasts(*model);
     for (const Case& test : cases) {
@@ -128,6 +128,9 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
         EXPECT_EQ(focusedName(), test.focusedAfter);
         EXPECT_EQ(
             findNamed<QAbstractButton>(*view, u"moveSelectedToTrash"_s)->isEnabled(), test.moveButtonEnabledAfter);
+        saveScreenshot(*view,
+            u"focus-after-move-"_s + (test.trashRefuses ? u"refused-"_s : u"done-"_s) + test.app.toLower() + u'-'
+                + test.language.rawValue());
         // A second Space goes to the control the user is on.
         pressSpace();
         settle();
@@ -139,9 +142,6 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
             settle();
             EXPECT_EQ(focusedName(), u"moveSelectedToTrash"_s) << "Cancel returns the focus";
         }
-        saveScreenshot(*view,
-            u"focus-after-move-"_s + (test.trashRefuses ? u"refused-"_s : u"done-"_s) + test.app.toLower() + u'-'
-                + test.language.rawValue());
     }
 }
 
@@ -170,6 +170,7 @@ TEST_F(StudioFocusTest, BrewUpdateKeepsTheFocusWhileItRuns)
         settle();
         EXPECT_FALSE(update->isEnabled());
         EXPECT_EQ(QApplication::focusWidget(), update);
+        saveScreenshot(*view, u"focus-while-brew-update-runs-"_s + language.rawValue());
         pressSpace();
         settle();
         brew.fake.release(gate);
