@@ -12,6 +12,7 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -468,5 +469,37 @@ TEST_F(OutcomeAmidEventsTest, AFinishedBrewCommandIsAnnouncedAfterTheScreenHasFo
         EXPECT_LT(*at, 50u) << *at << " events come first";
         EXPECT_EQ(std::ranges::count(heard, u"Focus"_s, &BusListener::Heard::family), 0);
         EXPECT_EQ(QApplication::focusWidget(), update);
+    }
+}
+
+// Heard from outside: a refresh that finds the same apps and packages a minute after the last one
+// renames nothing on the screen but the check button, busy while it runs, and the time of the last
+// check where the Apps tab shows it.
+TEST_F(OutcomeAmidEventsTest, ARefreshWithTheSameDataRenamesNothingElse)
+{
+    openStudioWithSamples();
+    for (const UpdateStudioTab tab :
+        {UpdateStudioTab::updates, UpdateStudioTab::homebrew, UpdateStudioTab::uninstaller}) {
+        SCOPED_TRACE(rawValue(tab).toStdString());
+        model->setSelectedTab(tab);
+        settle();
+        listener.takeHeard();
+        letTimePass(std::chrono::minutes(1));
+        model->refreshAllAndCheckUpdates();
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isCheckingUpdates; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        QStringList renamed;
+        for (const BusListener::Heard& event : listener.takeHeard()) {
+            if (event.kind == u"accessible-name"_s)
+                renamed.append(listener.read(event).name);
+        }
+        renamed.removeDuplicates();
+        QStringList expected{u"Check Updates"_s};
+        if (tab == UpdateStudioTab::updates)
+            expected.append(findNamed<QLabel>(*view, u"lastCheckLabel"_s)->text());
+        renamed.sort();
+        expected.sort();
+        EXPECT_EQ(renamed, expected);
     }
 }
