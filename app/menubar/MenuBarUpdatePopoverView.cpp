@@ -11,6 +11,7 @@
 #include "kit/ui/TruneBrandMark.h"
 #include "kit/ui/TruneElidedLabel.h"
 #include "kit/ui/TruneFeedbackButton.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
@@ -82,6 +83,7 @@ MenuBarUpdatePopoverView::MenuBarUpdatePopoverView(
     , m_viewModel(viewModel)
     , m_onOpenStudio(std::move(onOpenStudio))
     , m_accent(accent)
+    , m_focusKeeper(new TruneFocusKeeper(*this))
 {
     setObjectName(u"menuBarPopover"_s);
     setFixedWidth(popoverWidth);
@@ -312,7 +314,7 @@ void MenuBarUpdatePopoverView::syncTrashAlert()
     truneSetTextIfChanged(*m_trashAlertDetail,
         QString::number(alert.leftovers().size()) + u" items · "_s
             + TruneByteFormatter::format(alert.totalSizeBytes()));
-    m_trashAlertButton->setAccessibleName(title);
+    truneSetAccessibleName(*m_trashAlertButton, title);
 }
 
 void MenuBarUpdatePopoverView::syncAppRows()
@@ -381,6 +383,12 @@ void MenuBarUpdatePopoverView::syncRowButtons()
 }
 
 // Rows made after the footer would otherwise come after it: Tab goes from the top down, as shown.
+// Check and a row's button keep the focus while their work runs.
+bool MenuBarUpdatePopoverView::focusNextPrevChild(bool next)
+{
+    return m_focusKeeper->keepsFocus() || QWidget::focusNextPrevChild(next);
+}
+
 void MenuBarUpdatePopoverView::orderTabStops()
 {
     std::vector<QWidget*> stops{m_feedbackButton, m_trashAlertButton};
@@ -401,7 +409,7 @@ void MenuBarUpdatePopoverView::syncFooter()
     const QString upgradeCount = u" ("_s + upgradable + u")"_s;
     m_upgradeAllButton->setText(upgradeTitle + upgradeCount);
     m_upgradeAllButton->setToolTip(upgradeTitle + upgradeCount);
-    m_upgradeAllButton->setAccessibleName(upgradeTitle + upgradeCount);
+    truneSetAccessibleName(*m_upgradeAllButton, upgradeTitle + upgradeCount);
     m_upgradeAllButton->setVisible(!state.isBrewCommandRunning && StudioDerived::outdatedBrewCount(state) >= 1);
     m_openStudioButton->setText(m_viewModel.t(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     m_openStudioButton->setMinimumWidth(m_openStudioButton->sizeHint().width());
@@ -416,7 +424,7 @@ void MenuBarUpdatePopoverView::fitFooter()
     const QString title = m_viewModel.t(u"Check"_s, u"Denetle"_s);
     m_checkButton->setText(title);
     m_checkButton->setToolTip(title);
-    m_checkButton->setAccessibleName(title);
+    truneSetAccessibleName(*m_checkButton, title);
     const QWidget* middle = m_stopButton->isVisibleTo(this) ? static_cast<QWidget*>(m_stopButton)
         : m_upgradeAllButton->isVisibleTo(this)             ? static_cast<QWidget*>(m_upgradeAllButton)
                                                             : nullptr;

@@ -15,6 +15,7 @@ class QLabel;
 class QVBoxLayout;
 class StudioSymbolGlyph;
 class TruneFeedbackButton;
+class TruneFocusKeeper;
 class TruneGlassButton;
 class TrunePrimaryButton;
 class TruneSpinner;
@@ -31,6 +32,9 @@ public:
 
     static constexpr int popoverWidth = 340;
     static constexpr int maximumAppRows = 5;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // What the rows of outdated apps were built from.
@@ -58,6 +62,7 @@ private:
     UpdateStudioViewModel& m_viewModel;
     std::function<void()> m_onOpenStudio;
     QColor m_accent;
+    TruneFocusKeeper* m_focusKeeper;
 
     QLabel* m_statusLabel = nullptr;
     TruneSpinner* m_spinner = nullptr;

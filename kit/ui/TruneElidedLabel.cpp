@@ -118,8 +118,12 @@ void TruneElidedLabel::changeEvent(QEvent* event)
     }
 }
 
+// The tooltip is for the eye alone: the accessible name is the whole text already, and a
+// description that followed the width would come and go while a layout settles.
 void TruneElidedLabel::refit()
 {
     update();
-    truneSetToolTip(*this, isElided() ? m_text : QString());
+    const QString tip = isElided() ? truneToolTipText(m_text) : QString();
+    if (toolTip() != tip)
+        setToolTip(tip);
 }

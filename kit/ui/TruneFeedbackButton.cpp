@@ -6,6 +6,7 @@
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QCoreApplication>
@@ -93,10 +94,10 @@ void TruneFeedbackButton::applyTexts()
     setToolTip(help);
     if (m_style == TruneFeedbackButtonStyle::compactIcon) {
         // No visible words: the help text is what a screen reader announces.
-        setAccessibleName(help);
+        truneSetAccessibleName(*this, help);
     } else {
         setText(truneButtonText(title(m_target.language)));
-        setAccessibleName(title(m_target.language));
+        truneSetAccessibleName(*this, title(m_target.language));
     }
     updateGeometry();
     update();

@@ -3,6 +3,7 @@
 #include "kit/localization/TruneText.h"
 #include "kit/ui/TruneComboBoxCaption.h"
 #include "kit/ui/TruneLanguagePickerState.h"
+#include "kit/ui/TruneSheetParts.h"
 
 #include <QPointer>
 #include <QSignalBlocker>
@@ -84,7 +85,7 @@ void TruneLanguagePicker::refreshTexts()
 {
     const QSignalBlocker blocker(this);
     setItemText(systemIndex, truneSystemLanguageEntryLabel(m_language));
-    setAccessibleName(title());
+    truneSetAccessibleName(*this, title());
 }
 
 void TruneLanguagePicker::showCurrentSelection()

@@ -145,6 +145,12 @@ void truneSetToolTip(QWidget& widget, const QString& text)
         widget.setAccessibleDescription(text);
 }
 
+void truneSetAccessibleName(QWidget& widget, const QString& name)
+{
+    if (widget.accessibleName() != name)
+        widget.setAccessibleName(name);
+}
+
 QWidget* truneSymbolLabel(
     const QString& symbol, const QString& text, const QFont& font, const QColor& color, const QString& objectName)
 {

@@ -32,6 +32,10 @@ void truneSetToolTip(QWidget& widget, const QString& text);
 // `text` as a tooltip shows it as written: Qt takes a tooltip for rich text when it looks like it.
 QString truneToolTipText(const QString& text);
 
+// Gives `widget` the accessible name `name` when it has another: Qt tells screen readers of every
+// name it is given, also of the one the widget has already.
+void truneSetAccessibleName(QWidget& widget, const QString& name);
+
 // A symbol followed by a text, as a label with an icon reads; the text label carries `objectName`.
 QWidget* truneSymbolLabel(
     const QString& symbol, const QString& text, const QFont& font, const QColor& color, const QString& objectName);

@@ -98,7 +98,7 @@ private:
 
 } // namespace
 
-TruneToastBanner::TruneToastBanner(const QString& message, bool isError, QWidget* parent)
+TruneToastBanner::TruneToastBanner(const QString& message, bool isError, QWidget* parent, Reading reading)
     : QWidget(parent)
     , m_message(message)
     , m_isError(isError)
@@ -106,7 +106,8 @@ TruneToastBanner::TruneToastBanner(const QString& message, bool isError, QWidget
     setFont(truneFont(TruneTextStyle::callout, QFont::Medium));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(message);
-    TruneAnnouncement::markAsNotification(*this);
+    if (reading == Reading::announced)
+        TruneAnnouncement::markAsNotification(*this);
     m_capsule = new ToastCapsule(*this);
 }
 

@@ -19,7 +19,12 @@ public:
         bool operator==(const Symbol&) const = default;
     };
 
-    TruneToastBanner(const QString& message, bool isError, QWidget* parent = nullptr);
+    // How a screen reader meets the message: read out as the toast shows, or only found on the
+    // screen, for news that something else on the screen tells.
+    enum class Reading { announced, quiet };
+
+    TruneToastBanner(
+        const QString& message, bool isError, QWidget* parent = nullptr, Reading reading = Reading::announced);
 
     const QString& message() const { return m_message; }
     bool isError() const { return m_isError; }

@@ -410,11 +410,11 @@ void AppsAndUpdatesView::syncSearchField()
     const QString placeholder = m_viewModel.t(u"Filter apps or bundle ID..."_s, u"Uygulama veya bundle ID ara..."_s);
     if (m_searchField->placeholderText() != placeholder)
         m_searchField->setPlaceholderText(placeholder);
-    m_searchField->setAccessibleName(placeholder);
+    truneSetAccessibleName(*m_searchField, placeholder);
     m_clearSearchButton->setVisible(!query.isEmpty());
     const QString clearName = m_viewModel.t(u"Clear Search"_s, u"Aramayı Temizle"_s);
     m_clearSearchButton->setToolTip(clearName);
-    m_clearSearchButton->setAccessibleName(clearName);
+    truneSetAccessibleName(*m_clearSearchButton, clearName);
 }
 
 void AppsAndUpdatesView::syncRowDelegate()
@@ -422,7 +422,7 @@ void AppsAndUpdatesView::syncRowDelegate()
     const StudioState& state = m_viewModel.state();
     m_delegate->setLanguage(state.language);
     m_delegate->setBrewCommandRunning(state.isBrewCommandRunning);
-    m_list->setAccessibleName(m_viewModel.t(u"Apps"_s, u"Uygulamalar"_s));
+    truneSetAccessibleName(*m_list, m_viewModel.t(u"Apps"_s, u"Uygulamalar"_s));
     m_list->viewport()->update();
 }
 

@@ -446,7 +446,7 @@ void HomebrewManagerView::syncTexts()
     truneSetTextIfChanged(*m_toolbarTitle, m_viewModel.t(u"Homebrew Visual Store"_s, u"Homebrew Görsel Mağazası"_s));
     truneSetTextIfChanged(*m_cleanupButton, m_viewModel.t(u"Cleanup Cache"_s, u"Önbellek Temizle"_s));
     truneSetTextIfChanged(*m_searchLabel, m_viewModel.t(u"Search"_s, u"Ara"_s));
-    m_searchButton->setAccessibleName(m_searchLabel->text());
+    truneSetAccessibleName(*m_searchButton, m_searchLabel->text());
     // The button draws no text of its own: its label is the row of glyph or spinner and text on
     // it, with room for the wider spinner so the button keeps its width while a search runs.
     const QMargins margins = m_searchButton->layout()->contentsMargins();
@@ -456,10 +456,10 @@ void HomebrewManagerView::syncTexts()
     m_searchField->setPlaceholderText(m_viewModel.t(
         u"Search Homebrew (e.g. raycast, jq, ffmpeg)..."_s, u"Homebrew'da ara (örn. raycast, jq, ffmpeg)..."_s));
     fitSearchFieldToPlaceholder();
-    m_searchField->setAccessibleName(m_searchField->placeholderText());
+    truneSetAccessibleName(*m_searchField, m_searchField->placeholderText());
     m_filterField->setPlaceholderText(
         m_viewModel.t(u"Filter installed packages..."_s, u"Kurulu paketleri filtrele..."_s));
-    m_filterField->setAccessibleName(m_filterField->placeholderText());
+    truneSetAccessibleName(*m_filterField, m_filterField->placeholderText());
     // The field's glyph is a button to a screen reader: it says what the field is for.
     for (QAction* glyph : m_filterField->actions())
         glyph->setText(m_filterField->placeholderText());
@@ -467,7 +467,7 @@ void HomebrewManagerView::syncTexts()
         = m_viewModel.t(u"Show or hide internal transitive libraries installed automatically as dependencies"_s,
             u"Diğer paketlerin otomatik kurduğu iç kütüphane bağımlılıklarını göster/gizle"_s);
     m_dependencyToggle->setToolTip(dependencyTip);
-    m_dependencyToggle->setAccessibleName(dependencyTip);
+    truneSetAccessibleName(*m_dependencyToggle, dependencyTip);
 }
 
 void HomebrewManagerView::syncBrewPath()
@@ -530,7 +530,7 @@ void HomebrewManagerView::syncRowDelegate()
     const StudioState& state = m_viewModel.state();
     m_delegate->setLanguage(state.language);
     m_delegate->setBrewCommandRunning(state.isBrewCommandRunning);
-    m_list->setAccessibleName(m_viewModel.t(u"Homebrew Packages"_s, u"Homebrew Paketleri"_s));
+    truneSetAccessibleName(*m_list, m_viewModel.t(u"Homebrew Packages"_s, u"Homebrew Paketleri"_s));
     m_list->viewport()->update();
 }
 

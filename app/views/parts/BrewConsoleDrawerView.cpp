@@ -6,6 +6,7 @@
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneProductPalette.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSpinner.h"
 #include "kit/ui/TruneSymbolView.h"
 
@@ -307,9 +308,9 @@ void BrewConsoleDrawerView::showStatus()
     m_stopButton->setText(m_viewModel.t(u"Stop"_s, u"Durdur"_s));
     m_copyButton->setEnabled(hasLog);
     m_clearButton->setEnabled(hasLog && !running);
-    m_copyButton->setAccessibleName(m_viewModel.t(u"Copy"_s, u"Kopyala"_s));
-    m_clearButton->setAccessibleName(m_viewModel.t(u"Clear"_s, u"Temizle"_s));
-    m_closeButton->setAccessibleName(m_viewModel.t(u"Close"_s, u"Kapat"_s));
+    truneSetAccessibleName(*m_copyButton, m_viewModel.t(u"Copy"_s, u"Kopyala"_s));
+    truneSetAccessibleName(*m_clearButton, m_viewModel.t(u"Clear"_s, u"Temizle"_s));
+    truneSetAccessibleName(*m_closeButton, m_viewModel.t(u"Close"_s, u"Kapat"_s));
     if (m_log->accessibleName() != consoleName)
         m_log->setAccessibleName(consoleName);
 

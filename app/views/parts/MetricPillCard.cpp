@@ -3,6 +3,7 @@
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QFontMetricsF>
@@ -88,7 +89,7 @@ void MetricPillCard::setTint(const QColor& tint)
 
 void MetricPillCard::contentChanged()
 {
-    setAccessibleName(m_value + u' ' + m_title);
+    truneSetAccessibleName(*this, m_value + u' ' + m_title);
     updateGeometry();
     update();
 }

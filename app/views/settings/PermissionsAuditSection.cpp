@@ -73,7 +73,7 @@ void PermissionStatusCapsule::setStatus(const QString& text, const QColor& color
         return;
     m_text = text;
     m_color = color;
-    setAccessibleName(text);
+    truneSetAccessibleName(*this, text);
     updateGeometry();
     update();
 }

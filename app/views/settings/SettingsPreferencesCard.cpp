@@ -210,7 +210,7 @@ void SettingsPreferencesCard::syncTexts()
             toggle.box->setText(text);
     }
     truneSetTextIfChanged(*m_intervalLabel, t(u"Auto-check interval"_s, u"Otomatik denetim aralığı"_s));
-    m_intervalPicker->setAccessibleName(m_intervalLabel->text());
+    truneSetAccessibleName(*m_intervalPicker, m_intervalLabel->text());
     for (std::size_t index = 0; index < intervalEntries().size(); ++index) {
         const IntervalEntry& entry = intervalEntries()[index];
         if (const QString text = t(entry.english, entry.turkish); m_intervalPicker->itemText(int(index)) != text)

@@ -11,6 +11,7 @@
 #include "kit/foundation/TruneAppVersion.h"
 #include "kit/ui/TruneAnimations.h"
 #include "kit/ui/TruneAnnouncement.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneToastBanner.h"
@@ -23,6 +24,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +58,7 @@ MainUpdateStudioView::MainUpdateStudioView(UpdateStudioViewModel& viewModel, con
     , m_drawerSlot(new QWidget(m_column))
     , m_drawerAnimation(new QVariantAnimation(this))
     , m_toastAnimation(new QVariantAnimation(this))
+    , m_focusKeeper(new TruneFocusKeeper(*this))
 {
     truneApplyGlassPalette(*this, TruneProductPalette::deepEmerald);
     new TruneUnifiedTitlebarWindow(
@@ -95,6 +98,10 @@ MainUpdateStudioView::MainUpdateStudioView(UpdateStudioViewModel& viewModel, con
     });
     connect(&m_viewModel, &UpdateStudioViewModel::changed, this, &MainUpdateStudioView::sync);
     connect(&m_viewModel, &UpdateStudioViewModel::toastShown, this, &MainUpdateStudioView::announceToast);
+    connect(m_trashBanner, &TrashLeftoverBanner::announced, this, [this] {
+        m_bannerToldNews = true;
+        announceOutcomeSoon();
+    });
 
     showTab(m_viewModel.state().selectedTab);
     syncDrawer();
@@ -133,7 +140,7 @@ void MainUpdateStudioView::sync(StudioFields fields)
         showTab(m_viewModel.state().selectedTab);
     if (fields.testFlag(StudioField::showBrewConsole))
         syncDrawer();
-    if (fields.testAnyFlags(StudioField::toastMessage | StudioField::toastIsError))
+    if (fields.testAnyFlags(StudioField::toastMessage | StudioField::toastIsError) && !m_toastDue)
         syncToast();
     if (fields.testFlag(StudioField::isVersionLogsSheetPresented))
         syncVersionSheet();
@@ -179,7 +186,7 @@ void MainUpdateStudioView::layOutDrawer()
     applyFade(m_drawerFade, m_drawerProgress);
 }
 
-bool MainUpdateStudioView::syncToast()
+bool MainUpdateStudioView::syncToast(TruneToastBanner::Reading reading)
 {
     const StudioState& state = m_viewModel.state();
     if (!state.toastMessage) {
@@ -196,7 +203,7 @@ bool MainUpdateStudioView::syncToast()
     }
     // A new message takes the place of the one shown, without sliding again.
     delete m_toast;
-    m_toast = new TruneToastBanner(*state.toastMessage, state.toastIsError, this);
+    m_toast = new TruneToastBanner(*state.toastMessage, state.toastIsError, this, reading);
     m_toast->setObjectName(u"studioToast"_s);
     m_toastFade = new QGraphicsOpacityEffect(m_toast);
     m_toast->setGraphicsEffect(m_toastFade);
@@ -209,11 +216,34 @@ bool MainUpdateStudioView::syncToast()
     return true;
 }
 
-// Every toast is read out when it is shown, also one that repeats the message on screen.
+// Every toast is read out when it is shown, also one that repeats the message on screen, once the
+// screen has taken in the changes of its turn: a screen reader hears the outcome after them, not
+// before a burst of them that may push it out of its queue.
 void MainUpdateStudioView::announceToast()
 {
-    const bool madeNew = syncToast();
-    if (m_toast)
+    m_toastDue = true;
+    announceOutcomeSoon();
+}
+
+void MainUpdateStudioView::announceOutcomeSoon()
+{
+    if (std::exchange(m_outcomeDue, true))
+        return;
+    QMetaObject::invokeMethod(this, &MainUpdateStudioView::announceOutcome, Qt::QueuedConnection);
+}
+
+// The view model shows a toast before it tells the views of the turn's changes, so this comes after
+// the views have followed them. News the Trash banner has read out in the same turn (an app
+// trashed outside the program) is not read out a second time from its toast.
+void MainUpdateStudioView::announceOutcome()
+{
+    m_outcomeDue = false;
+    const bool bannerToldNews = std::exchange(m_bannerToldNews, false);
+    if (!std::exchange(m_toastDue, false))
+        return;
+    const bool madeNew
+        = syncToast(bannerToldNews ? TruneToastBanner::Reading::quiet : TruneToastBanner::Reading::announced);
+    if (m_toast && !bannerToldNews)
         TruneAnnouncement::announce(*m_toast, !madeNew);
 }
 
@@ -290,6 +320,12 @@ bool MainUpdateStudioView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_drawerSlot && event->type() == QEvent::Resize && m_drawer)
         m_drawer->resize(m_drawerSlot->width(), heightOf(*m_drawer));
     return QWidget::eventFilter(watched, event);
+}
+
+// A control that goes out of use while its work runs keeps the focus, or gets it back.
+bool MainUpdateStudioView::focusNextPrevChild(bool next)
+{
+    return m_focusKeeper->keepsFocus() || QWidget::focusNextPrevChild(next);
 }
 
 void MainUpdateStudioView::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/StudioNavigation.h"
 #include "app/viewmodel/StudioState.h"
+#include "kit/ui/TruneToastBanner.h"
 
 #include <QColor>
 #include <QPointer>
@@ -13,8 +14,8 @@ class QVBoxLayout;
 class QVariantAnimation;
 class StudioHeaderBar;
 class TrashLeftoverBanner;
+class TruneFocusKeeper;
 class TruneGroundBackground;
-class TruneToastBanner;
 class TruneVersionAndLogsView;
 class UpdateStudioViewModel;
 
@@ -53,14 +54,17 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void sync(StudioFields fields);
     void showTab(UpdateStudioTab tab);
     void syncDrawer();
     // Whether it made a new toast.
-    bool syncToast();
+    bool syncToast(TruneToastBanner::Reading reading = TruneToastBanner::Reading::announced);
     void announceToast();
+    void announceOutcomeSoon();
+    void announceOutcome();
     void syncVersionSheet();
     void layOutDrawer();
     void layOutToast();
@@ -87,5 +91,11 @@ private:
     QVariantAnimation* m_toastAnimation;
     qreal m_toastProgress = 0;
 
+    // A toast shown and not yet read out, news the Trash banner read out, in this turn.
+    bool m_toastDue = false;
+    bool m_bannerToldNews = false;
+    bool m_outcomeDue = false;
+
     QPointer<TruneVersionAndLogsView> m_sheet;
+    TruneFocusKeeper* m_focusKeeper;
 };

@@ -295,13 +295,13 @@ void StudioHeaderBar::syncTexts()
 {
     const QString versionTip = m_viewModel.t(u"Version & Runtime Logs"_s, u"Sürüm & Uygulama Logları"_s);
     truneSetToolTip(*m_versionBadge, versionTip);
-    m_versionBadge->setAccessibleName(versionTip);
+    truneSetAccessibleName(*m_versionBadge, versionTip);
 
     const QString shortcut = QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L).toString(QKeySequence::NativeText);
     const QString consoleTip
         = m_viewModel.t(u"Toggle Homebrew Console (%1)"_s, u"Homebrew Konsolunu Aç/Kapat (%1)"_s).arg(shortcut);
     truneSetToolTip(*m_consoleToggle, consoleTip);
-    m_consoleToggle->setAccessibleName(consoleTip);
+    truneSetAccessibleName(*m_consoleToggle, consoleTip);
 
     m_feedback->setLanguage(m_viewModel.state().language);
 }

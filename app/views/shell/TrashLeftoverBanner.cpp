@@ -7,6 +7,7 @@
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QHBoxLayout>
@@ -112,17 +113,19 @@ void TrashLeftoverBanner::sync()
     const QString text = message();
     if (m_message->text() != text)
         m_message->setText(text);
-    setAccessibleName(text);
+    truneSetAccessibleName(*this, text);
     setVisible(m_alert.has_value());
     // A new alert is read out; the same one in another language is not.
-    if (m_alert && m_alert->id() != shownAlert)
+    if (m_alert && m_alert->id() != shownAlert) {
         TruneAnnouncement::announce(*this, wasShowing);
+        emit announced();
+    }
     const QString review = truneButtonText(m_viewModel.t(u"Review & Clean"_s, u"İncele ve Temizle"_s));
     if (m_reviewButton->text() != review)
         m_reviewButton->setText(review);
     const QString close = m_viewModel.t(u"Close"_s, u"Kapat"_s);
     m_closeButton->setToolTip(close);
-    m_closeButton->setAccessibleName(close);
+    truneSetAccessibleName(*m_closeButton, close);
 }
 
 void TrashLeftoverBanner::paintEvent(QPaintEvent*)

@@ -24,6 +24,10 @@ public:
     // view model's language.
     QString message() const;
 
+signals:
+    // A new alert was read out.
+    void announced();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

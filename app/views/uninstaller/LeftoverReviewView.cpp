@@ -411,12 +411,12 @@ void LeftoverReviewView::syncTexts()
     truneSetTextIfChanged(*m_footerText, t(footer.english, footer.turkish));
     const QString sortTip = t(u"Sort leftover files"_s, u"Artık dosyaları sırala"_s);
     truneSetToolTip(*m_sortMenu, sortTip);
-    m_sortMenu->setAccessibleName(sortTip);
+    truneSetAccessibleName(*m_sortMenu, sortTip);
     m_selectAll->setText(t(u"Select All"_s, u"Tümünü Seç"_s));
     m_clear->setText(t(u"Clear"_s, u"Temizle"_s));
     m_moveButton->setText(t(u"Move Selected to Trash"_s, u"Seçilenleri Çöp Sepetine Taşı"_s));
     m_delegate->setLanguage(m_viewModel.state().language);
-    m_list->setAccessibleName(t(u"Leftover Files"_s, u"Artık Dosyalar"_s));
+    truneSetAccessibleName(*m_list, t(u"Leftover Files"_s, u"Artık Dosyalar"_s));
     m_list->viewport()->update();
 }
 

@@ -186,7 +186,7 @@ void UninstallerAppPicker::syncTexts()
     const QString placeholder = m_viewModel.t(u"Select an installed app..."_s, u"Kurulu uygulama seçin..."_s);
     if (m_search->placeholderText() != placeholder) {
         m_search->setPlaceholderText(placeholder);
-        m_search->setAccessibleName(placeholder);
+        truneSetAccessibleName(*m_search, placeholder);
     }
     // Turkish keeps the noun singular after a number.
     const int rows = m_model->rowCount();
@@ -206,8 +206,8 @@ void UninstallerAppPicker::syncTexts()
     m_sortMenu->setEntries(titles, current, UninstallerTexts::sortShortTitle(state.uninstallerSortOrder, language));
     const QString tip = m_viewModel.t(u"Sort installed applications"_s, u"Kurulu uygulamaları sırala"_s);
     truneSetToolTip(*m_sortMenu, tip);
-    m_sortMenu->setAccessibleName(tip);
-    m_list->setAccessibleName(m_viewModel.t(u"Installed Apps"_s, u"Kurulu Uygulamalar"_s));
+    truneSetAccessibleName(*m_sortMenu, tip);
+    truneSetAccessibleName(*m_list, m_viewModel.t(u"Installed Apps"_s, u"Kurulu Uygulamalar"_s));
     m_delegate->setLanguage(language);
 }
 

@@ -6,6 +6,7 @@
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneLanguagePickerState.h"
 #include "kit/ui/TruneMenuButtonAccessible.h"
+#include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
 #include <QFontMetricsF>
@@ -136,7 +137,7 @@ void TruneLanguageMenuButton::refreshTexts()
 {
     const QString label = truneText(u"Language"_s, u"Dil"_s, m_language);
     setToolTip(label);
-    setAccessibleName(label);
+    truneSetAccessibleName(*this, label);
 }
 
 void TruneLanguageMenuButton::chooseSystem()

@@ -12,6 +12,7 @@
 #include "tests/support/TestWaits.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -312,6 +313,25 @@ TEST_F(MenuBarUpdatePopoverViewTest, CheckShowsTheSpinnerUntilTheCheckEnds)
     ASSERT_TRUE(waitUntil([&] { return !state().isCheckingUpdates; }));
     EXPECT_EVENTUALLY_TRUE(shown(u"popoverStatusLabel"_s));
     EXPECT_TRUE(find<TruneGlassButton>(u"popoverCheckButton"_s).isEnabled());
+}
+
+// Check pressed by keyboard keeps the focus while the check runs, and takes the keys again after it;
+// the focus never goes on to another button of the popup meanwhile.
+TEST_F(MenuBarUpdatePopoverViewTest, CheckByKeyboardKeepsTheFocusWhileItChecks)
+{
+    UpdateStudioViewModel& model = startStudio();
+    showPopover(model);
+    popover->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popover.get()));
+    auto& check = find<TruneGlassButton>(u"popoverCheckButton"_s);
+    check.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&check, Qt::Key_Space);
+    EXPECT_TRUE(state().isCheckingUpdates);
+    EXPECT_EVENTUALLY_TRUE(!check.isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &check);
+    ASSERT_TRUE(waitUntil([&] { return !state().isCheckingUpdates; }));
+    EXPECT_EVENTUALLY_TRUE(check.isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &check);
 }
 
 TEST_F(MenuBarUpdatePopoverViewTest, TheNewestTrashAlertOpensInTheUninstaller)

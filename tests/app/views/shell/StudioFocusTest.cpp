@@ -1,0 +1,241 @@
+#include "kit/ui/TruneVersionAndLogsView.h"
+#include "tests/app/ToastLog.h"
+#include "tests/app/views/shell/StudioWithSamplesFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+// The keyboard focus stays where the user works: a control that goes out of use while the work it
+// started runs keeps the focus, or gets it back, and never hands it to a control elsewhere in the
+// window, which a screen reader would read out and the next key press would act on.
+
+class StudioFocusTest : public StudioWithSamplesTest {
+protected:
+    void openActiveStudio()
+    {
+        openStudioWithSamples();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        settle();
+    }
+
+    // Tabs through the window until the control named `name` has the focus.
+    QWidget* tabTo(const QString& name)
+    {
+        for (int step = 0; step < 300; ++step) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->objectName() == name)
+                return focused;
+            QTest::keyClick(focused ? focused : view.get(), Qt::Key_Tab);
+        }
+        ADD_FAILURE() << "Tab never reaches " << name.toStdString();
+        return nullptr;
+    }
+
+    static void pressSpace() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); }
+
+    static QString focusedName()
+    {
+        const QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName() : u"(nothing)"_s;
+    }
+
+    // The confirmation of a move, made active as a window manager would.
+    QMessageBox* activeConfirmation()
+    {
+        QMessageBox* box = nullptr;
+        if (!waitUntil([&] {
+                box = view->findChild<QMessageBox*>(u"uninstallerConfirmation"_s);
+                return box && box->isVisible();
+            }))
+            return nullptr;
+        box->activateWindow();
+        return waitUntil([&] { return box->isActiveWindow(); }) ? box : nullptr;
+    }
+
+    bool studioActiveAgain()
+    {
+        view->activateWindow();
+        return waitUntil([&] { return view->isActiveWindow(); });
+    }
+};
+
+// Tab to "Move Selected to Trash", Space, Tab to "Move to Trash", Space: whether the Trash
+// refuses or takes the items, in either language, the focus ends where the move started, on the
+// button when it can move again and else on the nearest control in use; never on the version
+// button at the top of the window, which the next Space would open.
+TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
+{
+    makeAppWithLeftovers(u"Prism"_s, u"com.example.prism"_s);
+    makeAppWithLeftovers(u"Orbit"_s, u"com.example.orbit"_s);
+    makeAppWithLeftovers(u"Quill"_s, u"com.example.quill"_s);
+    openActiveStudio();
+    const QString trash = home.home.dataHome() + u"/Trash"_s;
+
+    struct Case {
+        const char* outcome;
+        TruneLanguage language;
+        QString app;
+        bool trashRefuses;
+        bool withBundle;
+        // Where the focus ends: on the move button, else on the nearest control in use: the list of
+        // apps once the app went away, the bundle's option once its leftovers did.
+        QString focusedAfter;
+        bool moveButtonEnabledAfter;
+    };
+    const std::vector<Case> cases{
+        {"refused", TruneLanguage::en, u"Lumen"_s, true, true, u"moveSelectedToTrash"_s, true},
+        {"refused", TruneLanguage::tr, u"Lumen"_s, true, true, u"moveSelectedToTrash"_s, true},
+        {"done, app and leftovers", TruneLanguage::en, u"Prism"_s, false, true, u"uninstallerAppList"_s, false},
+        {"done, app and leftovers", TruneLanguage::tr, u"Orbit"_s, false, true, u"uninstallerAppList"_s, false},
+        {"done, leftovers only", TruneLanguage::tr, u"Quill"_s, false, false, u"bundleCheckbox"_s, false},
+    };
+    ToastLog toasts(*model);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.outcome + (" (" + test.language.rawValue().toStdString() + ")"));
+        ASSERT_TRUE(TreeRemoval::removeTree(trash));
+        if (test.trashRefuses)
+            BundleMaker::writeFile(trash, "not a folder");
+        model->setLanguage(test.language);
+        ASSERT_TRUE(inspect(test.app));
+        model->setIncludeAppBundleInTrash(test.withBundle);
+        settle();
+
+        QWidget* moveButton = tabTo(u"moveSelectedToTrash"_s);
+        ASSERT_NE(moveButton, nullptr);
+        pressSpace();
+        QMessageBox* box = activeConfirmation();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(focusedName(), u"confirmationMove"_s);
+        const size_t entries = model->state().history.size();
+        toasts.clear();
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] { return model->state().history.size() > entries; }));
+        ASSERT_TRUE(studioActiveAgain());
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isScanningLeftovers; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+
+        ASSERT_FALSE(toasts.shown().empty());
+        EXPECT_EQ(toasts.shown().front().isError, test.trashRefuses) << toasts.shown().front().message.toStdString();
+        EXPECT_EQ(focusedName(), test.focusedAfter);
+        EXPECT_EQ(
+            findNamed<QAbstractButton>(*view, u"moveSelectedToTrash"_s)->isEnabled(), test.moveButtonEnabledAfter);
+        saveScreenshot(*view,
+            u"focus-after-move-"_s + (test.trashRefuses ? u"refused-"_s : u"done-"_s) + test.app.toLower() + u'-'
+                + test.language.rawValue());
+        // A second Space goes to the control the user is on.
+        pressSpace();
+        settle();
+        EXPECT_EQ(view->versionSheet(), nullptr);
+        if (QMessageBox* again = view->findChild<QMessageBox*>(u"uninstallerConfirmation"_s)) {
+            EXPECT_TRUE(test.moveButtonEnabledAfter) << "the retry asks again";
+            again->reject();
+            ASSERT_TRUE(studioActiveAgain());
+            settle();
+            EXPECT_EQ(focusedName(), u"moveSelectedToTrash"_s) << "Cancel returns the focus";
+        }
+    }
+}
+
+// "brew update" by keyboard: while the command runs the button keeps the focus (Space on it does
+// nothing), and it has the focus, usable again, once the command is over.
+TEST_F(StudioFocusTest, BrewUpdateKeepsTheFocusWhileItRuns)
+{
+    openActiveStudio();
+    model->setSelectedTab(UpdateStudioTab::homebrew);
+    settle();
+    const auto updateRuns = [&] {
+        const std::vector<FakeBrew::Run> runs = brew.fake.runs();
+        return std::ranges::count(runs, QStringList{u"update"_s}, &FakeBrew::Run::arguments);
+    };
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        const QString gate = u"updated-"_s + language.rawValue();
+        brew.fake.respond({u"update"_s}, {.stdoutPieces = {"Already up-to-date.\n"}, .gate = gate});
+        model->setLanguage(language);
+        settle();
+        const auto runsBefore = updateRuns();
+        QWidget* update = tabTo(u"homebrewUpdateButton"_s);
+        ASSERT_NE(update, nullptr);
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] { return model->state().isBrewCommandRunning; }));
+        settle();
+        EXPECT_FALSE(update->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), update);
+        saveScreenshot(*view, u"focus-while-brew-update-runs-"_s + language.rawValue());
+        pressSpace();
+        settle();
+        brew.fake.release(gate);
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isBrewCommandRunning; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        EXPECT_TRUE(update->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), update);
+        EXPECT_EQ(updateRuns(), runsBefore + 1) << "Space on the busy button starts nothing";
+        saveScreenshot(*view, u"focus-after-brew-update-"_s + language.rawValue());
+    }
+}
+
+// Every control that goes out of use while the work it started runs, pressed by keyboard: the focus
+// is on it again once the work is over; a control that stays away (Stop, once the command is over)
+// leaves the focus on the nearest control in use beside it.
+TEST_F(StudioFocusTest, EveryControlBusyWithItsWorkHasTheFocusAgainAfterIt)
+{
+    openActiveStudio();
+    struct Case {
+        QString control;
+        UpdateStudioTab tab;
+        std::function<void()> prepare;
+        QString focusedAfter;
+    };
+    const auto typeSearch = [&] {
+        model->setHomebrewSubTab(HomebrewSubTab::search);
+        settle();
+        QTest::keyClicks(tabTo(u"homebrewSearchField"_s), u"jq"_s);
+    };
+    const auto runGatedUpdate = [&] {
+        brew.fake.respond({u"update"_s}, {.gate = u"stop me"_s});
+        model->runBrewUpdateMetadata();
+        ASSERT_TRUE(waitUntil([&] { return model->state().isBrewCommandRunning; }));
+        settle();
+    };
+    const std::vector<Case> cases{
+        {u"checkUpdatesButton"_s, UpdateStudioTab::updates, {}, u"checkUpdatesButton"_s},
+        {u"homebrewUpdateButton"_s, UpdateStudioTab::homebrew, {}, u"homebrewUpdateButton"_s},
+        {u"homebrewCleanupButton"_s, UpdateStudioTab::homebrew, {}, u"homebrewCleanupButton"_s},
+        {u"homebrewSearchButton"_s, UpdateStudioTab::homebrew, typeSearch, u"homebrewSearchButton"_s},
+        {u"batchBannerUpgrade"_s, UpdateStudioTab::homebrew, {}, u"batchBannerUpgrade"_s},
+        {u"brewConsoleStop"_s, UpdateStudioTab::homebrew, runGatedUpdate, u"brewConsoleCopy"_s},
+    };
+    const auto busy = [&] {
+        const StudioState& state = model->state();
+        return state.isCheckingUpdates || state.isBrewCommandRunning || state.isSearchingBrew;
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.control.toStdString());
+        model->setSelectedTab(test.tab);
+        settle();
+        if (test.prepare)
+            test.prepare();
+        QWidget* control = tabTo(test.control);
+        ASSERT_NE(control, nullptr);
+        bool wentOutOfUse = false;
+        const QMetaObject::Connection watch = QObject::connect(model.get(), &UpdateStudioViewModel::changed,
+            [&] { wentOutOfUse = wentOutOfUse || !control->isEnabled() || !control->isVisible(); });
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] { return wentOutOfUse && !busy(); }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        QObject::disconnect(watch);
+        EXPECT_EQ(focusedName(), test.focusedAfter);
+        EXPECT_EQ(view->versionSheet(), nullptr);
+    }
+}
