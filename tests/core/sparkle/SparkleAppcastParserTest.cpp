@@ -427,6 +427,8 @@ TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
                  u"</item></channel></rss>"_s),
             cafe},
         {"UTF-8 declared as UTF-16", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, utf8), {}},
+        {"windows-1252 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>"_s, latin1), {}},
+        {"cp1252 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"cp1252\"?>"_s, latin1), {}},
         {"UTF-16 with a trailing surrogate alone",
             inUtf16LittleEndian(u"<rss><channel><item><title>a"_s + QChar(0xDDFF)
                 + u"b</title><sparkle:version>2</sparkle:version></item></channel></rss>"_s),
