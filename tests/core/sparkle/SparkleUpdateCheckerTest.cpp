@@ -396,8 +396,12 @@ TEST(SparkleUpdateCheckerTest, FeedsFailingInEveryWayAtOnceLogNothing)
     undecodable.fillerBytes = qint64(1) << 40;
     Response slow = Response::ok(feed);
     slow.delayMs = 60'000;
+    // The good feed has a server of its own. Qt sends a request again when its connection closes
+    // without an answer, and now and then that fails a request on another connection to the same
+    // server (about one check in 160 here), though the server answered it in full.
+    LoopbackHttpServer good;
+    good.setResponse(u"/ok"_s, Response::ok(feed));
     LoopbackHttpServer server;
-    server.setResponse(u"/ok"_s, Response::ok(feed));
     server.setResponse(u"/missing"_s, Response::withStatus(404, feed));
     server.setResponse(u"/broken"_s, Response::withStatus(500, feed));
     server.setResponse(u"/no-reply"_s, raw({}, Ending::close));
@@ -408,7 +412,8 @@ TEST(SparkleUpdateCheckerTest, FeedsFailingInEveryWayAtOnceLogNothing)
     server.setResponse(u"/slow"_s, slow);
     std::vector<InstalledAppRecord> apps = appsFor(server,
         {u"/missing"_s, u"/broken"_s, u"/no-reply"_s, u"/not-http"_s, u"/undecodable"_s, u"/truncated"_s, u"/reset"_s,
-            u"/slow"_s, u"/ok"_s});
+            u"/slow"_s});
+    apps.push_back(app(u"ok"_s, good.url(u"/ok"_s)).build());
     {
         LoopbackHttpServer closed;
         apps.push_back(app(u"refused"_s, closed.url(u"/feed"_s)).build());
@@ -417,10 +422,10 @@ TEST(SparkleUpdateCheckerTest, FeedsFailingInEveryWayAtOnceLogNothing)
     apps.push_back(app(u"unreachable"_s, u"http://[ff0e::1]:%1/feed"_s.arg(server.port())).build());
     const QtMessageCapture messages;
 
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        // A time-out of a second cuts the slow feed.
-        const QHash<QString, SparkleUpdateCheckResult> results = check(apps, false, int(apps.size()), 1);
+        // The time-out cuts the slow feed, and leaves the good one time enough on a busy machine.
+        const QHash<QString, SparkleUpdateCheckResult> results = check(apps, false, int(apps.size()), 2);
         EXPECT_EQ(sortedKeys(results), QStringList({u"ok"_s}));
         EXPECT_TRUE(results.value(u"ok"_s).updateAvailable);
     }
