@@ -10,6 +10,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The regional format of the time category as the C library resolves it: the locale named by the
+// first of LC_ALL, LC_TIME and LANG that is set. Qt's system locale would tell its language from the
+// messages instead (LC_MESSAGES, LANGUAGE). The C locale in any code set, and POSIX, name none:
+// that is the C locale, which leaves dates and times to the interface language.
+QLocale timeCategoryRegionalFormat()
+{
+    QByteArray name;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        name = qgetenv(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    const bool namesNone = name.isEmpty() || name == "C" || name.startsWith("C.") || name == "POSIX";
+    return namesNone ? QLocale::c() : QLocale(QString::fromLocal8Bit(name));
+}
+
+} // namespace
+
 UpdateStudioEnvironment UpdateStudioEnvironment::real()
 {
     return {
@@ -22,7 +42,7 @@ UpdateStudioEnvironment UpdateStudioEnvironment::real()
         .measureSize
         = [](const QString& path,
               std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
-        .locale = QLocale::system(),
+        .locale = timeCategoryRegionalFormat(),
         .openUrl = [](const QUrl& url) { return TruneDesktopServices::openUrl(url); },
     };
 }

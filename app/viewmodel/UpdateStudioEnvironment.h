@@ -28,7 +28,8 @@ struct UpdateStudioEnvironment {
     // requested it may end early with a partial figure, which is then not used.
     std::function<qint64(const QString& path, std::stop_token stop)> measureSize;
     // The user's regional format, whatever the interface language: orders names and writes
-    // dates and times. real() gives the system's, which follows LC_ALL, LC_TIME and LANG.
+    // dates and times. real() gives the system's, which follows LC_ALL, LC_TIME and LANG, and the
+    // C locale where they name none.
     QLocale locale;
     // Hands a link to the desktop and waits for its answer (whether it showed it); called on
     // worker threads.

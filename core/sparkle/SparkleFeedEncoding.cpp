@@ -1,7 +1,10 @@
 #include "core/sparkle/SparkleFeedEncoding.h"
 
 #include <QByteArrayView>
-#include <QStringDecoder>
+#include <QString>
+#include <QStringView>
+#include <QSysInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <string_view>
@@ -82,15 +85,30 @@ Declared declaredIn(std::string_view document)
     return declared;
 }
 
-std::optional<QByteArray> fromUtf16(QByteArrayView bytes, QStringDecoder::Encoding encoding)
+// How many of the units of `text` decode: those before its first surrogate without its pair.
+qsizetype decodableUnits(QStringView text)
 {
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    // The decoder passes a surrogate without its pair on, which UTF-8 cannot carry.
-    if (decoder.hasError() || !text.isValidUtf16())
-        return std::nullopt;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!text[at].isSurrogate())
+            continue;
+        if (!text[at].isHighSurrogate() || at + 1 == text.size() || !text[at + 1].isLowSurrogate())
+            return at;
+        ++at;
+    }
+    return text.size();
+}
+
+// UTF-16 up to its first unit that does not decode (a surrogate without its pair, or a last byte
+// without its partner), in UTF-8. The document breaks there, as a UTF-8 feed does at its first bad
+// byte, and the items completed before it stay.
+QByteArray fromUtf16(QByteArrayView bytes, QSysInfo::Endian byteOrder)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    if (byteOrder == QSysInfo::LittleEndian)
+        qFromLittleEndian<quint16>(bytes.data(), text.size(), text.data());
+    else
+        qFromBigEndian<quint16>(bytes.data(), text.size(), text.data());
+    text.truncate(decodableUnits(text));
     return text.toUtf8();
 }
 
@@ -116,13 +134,13 @@ std::optional<QByteArray> inUtf8(const QByteArray& feed)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return fromEightBit(feed, 3);
     if (bytes.startsWith("\xFF\xFE"))
-        return fromUtf16(bytes.sliced(2), QStringDecoder::Utf16LE);
+        return fromUtf16(bytes.sliced(2), QSysInfo::LittleEndian);
     if (bytes.startsWith("\xFE\xFF"))
-        return fromUtf16(bytes.sliced(2), QStringDecoder::Utf16BE);
+        return fromUtf16(bytes.sliced(2), QSysInfo::BigEndian);
     if (bytes.startsWith(QByteArrayView("<\0?\0", 4)))
-        return fromUtf16(bytes, QStringDecoder::Utf16LE);
+        return fromUtf16(bytes, QSysInfo::LittleEndian);
     if (bytes.startsWith(QByteArrayView("\0<\0?", 4)))
-        return fromUtf16(bytes, QStringDecoder::Utf16BE);
+        return fromUtf16(bytes, QSysInfo::BigEndian);
     return fromEightBit(feed, 0);
 }
 

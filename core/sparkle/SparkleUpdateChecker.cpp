@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,7 +213,7 @@ private:
         for (NetworkLane& lane : m_lanes) {
             for (QNetworkReply* reply : lane.network->findChildren<QNetworkReply*>()) {
                 if (reply->isRunning())
-                    reply->abort();
+                    TruneCappedReplyReader::abortUnlessFailed(*reply);
             }
         }
         m_loop.quit();
@@ -276,27 +277,54 @@ private:
             QDeadlineTimer(m_resourceTimeoutMs), std::move(parseStop), &lane});
     }
 
+    // One request of a feed's fetch and what is read of its reply.
+    struct Hop {
+        Hop(FeedFetch feed, QNetworkReply& reply)
+            : feed(std::move(feed))
+            , reply(&reply)
+            , download(reply, SparkleAppcastParser::maxFeedBytes)
+        {
+        }
+
+        FeedFetch feed;
+        QNetworkReply* reply;
+        TruneCappedReplyReader download;
+        bool ended = false;
+    };
+
     void fetch(FeedFetch feed)
     {
         QNetworkReply* reply = feed.lane->network->get(feedRequestWithTimeout(feed.address, m_requestTimeoutMs));
-        auto download = std::make_shared<TruneCappedReplyReader>(*reply, SparkleAppcastParser::maxFeedBytes);
-        QObject::connect(feed.deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-        QObject::connect(reply, &QNetworkReply::finished, &m_loop, [this, reply, download, feed = std::move(feed)] {
-            reply->deleteLater();
-            if (m_stopped)
-                return;
-            if (std::optional<QUrl> next = redirectOf(reply, feed)) {
-                fetch(FeedFetch{feed.app, std::move(*next), feed.deadline, feed.parseDeadline, feed.parseStop,
-                    feed.lane, feed.redirectsLeft - 1});
-                return;
-            }
-            std::optional<QByteArray> body = bodyOf(reply, *download);
-            if (!body) {
-                finish(feed, std::nullopt);
-                return;
-            }
-            parse(std::move(*body), feed);
-        });
+        QObject::connect(
+            feed.deadline, &QTimer::timeout, reply, [reply] { TruneCappedReplyReader::abortUnlessFailed(*reply); });
+        const auto hop = std::make_shared<Hop>(std::move(feed), *reply);
+        const auto end = [this, hop] { endHop(*hop); };
+        QObject::connect(reply, &QNetworkReply::errorOccurred, &m_loop, end);
+        QObject::connect(reply, &QNetworkReply::finished, &m_loop, end);
+    }
+
+    // A hop ends when its reply fails or finishes, whichever it reports first (an abort reports
+    // both in turn). A failed reply may still be transferring, as a body that cannot be decoded goes
+    // on arriving; letting go of the reply ends that.
+    void endHop(Hop& hop)
+    {
+        if (std::exchange(hop.ended, true))
+            return;
+        hop.reply->deleteLater();
+        if (m_stopped)
+            return;
+        const FeedFetch& feed = hop.feed;
+        if (std::optional<QUrl> next = redirectOf(hop.reply, feed)) {
+            fetch(FeedFetch{feed.app, std::move(*next), feed.deadline, feed.parseDeadline, feed.parseStop, feed.lane,
+                feed.redirectsLeft - 1});
+            return;
+        }
+        std::optional<QByteArray> body = bodyOf(hop.reply, hop.download);
+        if (!body) {
+            finish(feed, std::nullopt);
+            return;
+        }
+        parse(std::move(*body), feed);
     }
 
     // Where a redirect answer sends the fetch, when it may go on there: not past its deadline,

@@ -6,18 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Whether `error` came from the body itself (one that cannot be decoded, beside a status below 400)
-// rather than from the network or from an error status, after which Qt ends the reply itself.
-bool isErrorOfTheBody(const QNetworkReply& reply, QNetworkReply::NetworkError error)
-{
-    return error >= QNetworkReply::ContentAccessDenied
-        && reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() < 400;
-}
-
-} // namespace
-
 void TruneCappedReplyReader::prepare(QNetworkRequest& request)
 {
     // Qt's own check of what a compressed body inflates to reports a body past its threshold as a
@@ -44,21 +32,12 @@ TruneCappedReplyReader::TruneCappedReplyReader(QNetworkReply& reply, qint64 limi
             refuse();
     });
     QObject::connect(&m_reply, &QNetworkReply::readyRead, &m_reply, [this] { take(); });
-    // A compressed body that cannot be decoded is reported here, but the transfer goes on: the
-    // reply would only end at its time-out. Other errors end the reply by themselves, and an abort
-    // on top of one (or from inside its report) reports a second error.
-    QObject::connect(
-        &m_reply, &QNetworkReply::errorOccurred, &m_reply, [reply = &m_reply](QNetworkReply::NetworkError error) {
-            if (!isErrorOfTheBody(*reply, error))
-                return;
-            QMetaObject::invokeMethod(
-                reply,
-                [reply] {
-                    if (reply->isRunning())
-                        reply->abort();
-                },
-                Qt::QueuedConnection);
-        });
+}
+
+void TruneCappedReplyReader::abortUnlessFailed(QNetworkReply& reply)
+{
+    if (reply.error() == QNetworkReply::NoError)
+        reply.abort();
 }
 
 void TruneCappedReplyReader::take()
@@ -76,5 +55,5 @@ void TruneCappedReplyReader::refuse()
 {
     m_refused = true;
     m_body = QByteArray();
-    m_reply.abort();
+    abortUnlessFailed(m_reply);
 }

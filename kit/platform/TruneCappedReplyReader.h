@@ -11,7 +11,11 @@ class QNetworkRequest;
 // read buffer is bounded too, so a fast stream (chunked or not) waits in the socket instead of
 // piling up in the network thread's memory, and each read takes only what has arrived: a small
 // reply costs memory in proportion to its size, not to the limit. A compressed body counts as it
-// inflates, and one that cannot be decoded ends the transfer at once.
+// inflates.
+//
+// A body that cannot be decoded is the reply's error, but its transfer goes on: the reply's owner
+// ends it by deleting the reply, as nothing may abort a reply once it has failed (see
+// abortUnlessFailed).
 //
 // The reader connects to the reply's signals; it must outlive them (keep it no longer than the
 // reply and do not move it).
@@ -22,6 +26,11 @@ public:
 
     // Sets up a request whose reply a reader will take: the reader alone judges the body's size.
     static void prepare(QNetworkRequest& request);
+
+    // Aborts the transfer of a reply that has not failed. Qt takes an abort of a reply that has
+    // already failed, and has not yet finished, for a second error and logs it as an internal
+    // problem; such a reply ends by itself, or when it is deleted.
+    static void abortUnlessFailed(QNetworkReply& reply);
 
     TruneCappedReplyReader(QNetworkReply& reply, qint64 limit);
     TruneCappedReplyReader(const TruneCappedReplyReader&) = delete;

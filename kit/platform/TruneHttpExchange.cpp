@@ -132,8 +132,12 @@ std::expected<TruneHttpReply, Error> post(const TruneHttpRequest& request)
     TruneCappedReplyReader reader(*reply, request.maxReplyBytes);
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(),
+        [reply = reply.get()] { TruneCappedReplyReader::abortUnlessFailed(*reply); });
     deadline.start(std::max(1, request.deadlineMs));
+    // A failed reply is done with: a body that cannot be decoded goes on arriving until the reply is
+    // deleted on return.
+    QObject::connect(reply.get(), &QNetworkReply::errorOccurred, &loop, &QEventLoop::quit);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();

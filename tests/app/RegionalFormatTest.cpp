@@ -32,8 +32,9 @@ QStringList probeLines(const std::map<QString, QString>& session, TruneLanguage 
 
 } // namespace
 
-// A program started in a session takes its regional format from the session's variables: LC_ALL
-// before LC_TIME before LANG, whatever the interface language; none at all, C or POSIX leave the
+// A program started in a session takes its regional format from the session's variables as the C
+// library resolves the time category: LC_ALL before LC_TIME before LANG, whatever the interface
+// language and whatever the messages follow; none at all, C in any code set or POSIX leave the
 // dates to the interface language.
 TEST(RegionalFormatTest, DatesFollowTheRegionalFormatOfTheSession)
 {
@@ -48,6 +49,11 @@ TEST(RegionalFormatTest, DatesFollowTheRegionalFormatOfTheSession)
         {{{u"LC_ALL"_s, u"de_DE.UTF-8"_s}, {u"LC_TIME"_s, u"en_GB.UTF-8"_s}}, "de_DE"},
         {{{u"LC_ALL"_s, u"C"_s}}, "C"},
         {{{u"LANG"_s, u"POSIX"_s}}, "C"},
+        {{{u"LANG"_s, u"C.UTF-8"_s}}, "C"},
+        {{{u"LANG"_s, u"C.UTF-8"_s}, {u"LANGUAGE"_s, u"tr_TR"_s}}, "C"},
+        {{{u"LC_TIME"_s, u"en_GB.UTF-8"_s}, {u"LANG"_s, u"C"_s}}, "en_GB"},
+        {{{u"LC_ALL"_s, u"C.UTF-8"_s}, {u"LC_TIME"_s, u"de_DE.UTF-8"_s}, {u"LANG"_s, u"tr_TR.UTF-8"_s}}, "C"},
+        {{{u"LC_TIME"_s, u"POSIX"_s}, {u"LANG"_s, u"de_DE.UTF-8"_s}}, "C"},
         {{}, "C"},
     };
     for (const auto& session : sessions) {

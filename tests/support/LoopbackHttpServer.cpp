@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/socket.h>
+
 namespace {
 
 // The socket's send buffer is kept below this, so a large or endless body is produced only as
@@ -166,12 +168,18 @@ private:
         m_busy = true;
         m_closeAfterResponse = sameName(request.header("Connection").value_or(QByteArray()), "close");
         m_response = m_server.responseFor(request.path).value_or(Response::withStatus(404));
-        m_closeAfterResponse = m_closeAfterResponse || m_response.framing == Framing::untilClose;
+        m_closeAfterResponse
+            = m_closeAfterResponse || m_response.framing == Framing::untilClose || m_response.ending == Ending::close;
         m_requestIndex = m_server.recordRequest(std::move(request));
         m_bodySent = 0;
         afterHoldAndDelay([this] {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 return;
+            if (m_response.raw) {
+                m_socket->write(*m_response.raw);
+                finishResponse();
+                return;
+            }
             m_socket->write(responseHead());
             afterDelay(m_response.stallMs, [this] {
                 m_sendingBody = true;
@@ -265,15 +273,27 @@ private:
 
     void finishResponse()
     {
-        if (m_response.framing == Framing::chunked)
+        if (m_response.framing == Framing::chunked && !m_response.raw)
             m_socket->write("0\r\n\r\n");
         m_sendingBody = false;
         m_busy = false;
         m_server.recordProgress(m_requestIndex, m_bodySent, true);
-        if (m_closeAfterResponse)
+        if (m_response.ending == Ending::reset)
+            reset();
+        else if (m_closeAfterResponse)
             m_socket->disconnectFromHost();
         else if (!m_input.isEmpty())
             readRequests();
+    }
+
+    // Hands what was written to the system, then closes with a zero linger time, which sends a
+    // reset instead of the orderly end of the stream.
+    void reset()
+    {
+        m_socket->flush();
+        const linger abrupt{.l_onoff = 1, .l_linger = 0};
+        ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+        m_socket->abort();
     }
 
     void closed()

@@ -30,6 +30,13 @@ public:
         untilClose,    // no length at all: the body ends when the server closes the connection
     };
 
+    // What the server does with the connection once it has written a response.
+    enum class Ending {
+        asFramed, // keeps it for the next request, unless the framing or the client asks to close
+        close,    // closes it, whatever the framing declared
+        reset,    // resets it (a TCP RST): the client may lose what it had not yet read
+    };
+
     struct Response {
         int status = 200;
         QList<std::pair<QByteArray, QByteArray>> headers; // written as given, after the status line
@@ -42,6 +49,10 @@ public:
         int stallMs = 0;                      // wait between the header and the body
         int pieceBytes = 65536;               // the body is written in pieces of this size
         int pieceIntervalMs = 0;              // wait between pieces: a slow trickle
+        Ending ending = Ending::asFramed;
+        // Written as it is in place of the status line, the headers and the body: a peer that
+        // does not speak HTTP, or says nothing at all.
+        std::optional<QByteArray> raw;
 
         static Response ok(QByteArray body);
         static Response withStatus(int status, QByteArray body = {});

@@ -402,6 +402,13 @@ TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
     const auto withMark = [](const QString& text) { return "\xEF\xBB\xBF" + text.toUtf8(); };
     const auto unmarked = [](const QString& text) { return inUtf16LittleEndian(text).mid(2); };
     const std::vector cafe{release(u"2"_s, u"2"_s, u"Café"_s)};
+    // A feed whose second item's title holds `inserted` between "a" and "b".
+    const auto brokenAt = [](const QString& inserted) {
+        return u"<rss><channel><item><title>first</title><sparkle:version>1</sparkle:version></item><item><title>a"_s
+            + inserted + u"b</title><sparkle:version>2</sparkle:version></item></channel></rss>"_s;
+    };
+    const QString upToTheBreak = brokenAt({}).first(brokenAt({}).indexOf(u"<title>ab"_s) + 8);
+    const std::vector first{release(u"1"_s, u"1"_s, u"first"_s)};
     const struct {
         const char* name;
         QByteArray feed;
@@ -427,14 +434,25 @@ TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
                  u"</item></channel></rss>"_s),
             cafe},
         {"UTF-8 declared as UTF-16", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, utf8), {}},
-        {"UTF-16 with a trailing surrogate alone",
-            inUtf16LittleEndian(u"<rss><channel><item><title>a"_s + QChar(0xDDFF)
-                + u"b</title><sparkle:version>2</sparkle:version></item></channel></rss>"_s),
-            {}},
-        {"UTF-16 with a leading surrogate alone, big end first",
-            inUtf16BigEndian(u"<rss><channel><item><title>a"_s + QChar(0xD800)
-                + u"b</title><sparkle:version>2</sparkle:version></item></channel></rss>"_s),
-            {}},
+        {"windows-1252 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>"_s, latin1), {}},
+        {"cp1252 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"cp1252\"?>"_s, latin1), {}},
+        // A unit that does not decode breaks the document where it stands, as a bad byte of UTF-8
+        // does: the items completed before it stay.
+        {"UTF-16 with a trailing surrogate alone", inUtf16LittleEndian(brokenAt(QChar(0xDDFF))), first},
+        {"UTF-16 with a leading surrogate alone, big end first", inUtf16BigEndian(brokenAt(QChar(0xD800))), first},
+        {"UTF-16 with two leading surrogates", inUtf16LittleEndian(brokenAt(QString(2, QChar(0xD800)))), first},
+        {"UTF-16 told by its declaration, a trailing surrogate alone",
+            unmarked(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s + brokenAt(QChar(0xDC00))), first},
+        {"UTF-16 ending in a leading surrogate", inUtf16LittleEndian(upToTheBreak + QChar(0xD800)), first},
+        {"UTF-16 ending in a byte alone", inUtf16BigEndian(upToTheBreak) + '\0', first},
+        {"UTF-8 with a bad byte where the UTF-16 feeds break",
+            utf8(brokenAt({}))
+                .replace("<title>ab",
+                    "<title>a\xFF"
+                    "b"),
+            first},
+        {"UTF-16 with a surrogate pair where the others break", inUtf16LittleEndian(brokenAt(u"\U0001F600"_s)),
+            {release(u"1"_s, u"1"_s, u"first"_s), release(u"2"_s, u"2"_s, u"a\U0001F600b"_s)}},
         {"two encodings declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"latin1\"?>"_s, utf8),
             {}},
     };

@@ -368,6 +368,70 @@ TEST(SparkleUpdateCheckerTest, AFailedFetchLogsNothing)
     EXPECT_EQ(messages.texts(), QStringList());
 }
 
+// Ten feeds failing in ten ways at once beside a good one, checked again and again: each check
+// meets the failures in another order, and none of them may end a reply a second time (Qt logs
+// that as an internal problem) or keep the good feed's update from being offered.
+TEST(SparkleUpdateCheckerTest, FeedsFailingInEveryWayAtOnceLogNothing)
+{
+    using Ending = LoopbackHttpServer::Ending;
+    const QByteArray feed = feedOffering("2.0");
+    const auto raw = [](const QByteArray& bytes, Ending ending) {
+        Response response;
+        response.raw = bytes;
+        response.ending = ending;
+        return response;
+    };
+    // The first half of a body, then the end of the connection.
+    const auto cut = [&](Ending ending) {
+        Response response = Response::ok(feed);
+        response.declaredLength = 2 * feed.size();
+        response.ending = ending;
+        return response;
+    };
+    // A gzip header, then a deflate block of the reserved type: the body fails there while its
+    // bytes go on arriving.
+    Response undecodable = Response::ok(QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03\x07", 11));
+    undecodable.headers.append(std::pair<QByteArray, QByteArray>("Content-Encoding", "gzip"));
+    undecodable.framing = Framing::chunked;
+    undecodable.fillerBytes = qint64(1) << 40;
+    Response slow = Response::ok(feed);
+    slow.delayMs = 60'000;
+    // The good feed has a server of its own. Qt sends a request again when its connection closes
+    // without an answer, and now and then that fails a request on another connection to the same
+    // server (about one check in 160 here), though the server answered it in full.
+    LoopbackHttpServer good;
+    good.setResponse(u"/ok"_s, Response::ok(feed));
+    LoopbackHttpServer server;
+    server.setResponse(u"/missing"_s, Response::withStatus(404, feed));
+    server.setResponse(u"/broken"_s, Response::withStatus(500, feed));
+    server.setResponse(u"/no-reply"_s, raw({}, Ending::close));
+    server.setResponse(u"/not-http"_s, raw("SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n", Ending::asFramed));
+    server.setResponse(u"/undecodable"_s, undecodable);
+    server.setResponse(u"/truncated"_s, cut(Ending::close));
+    server.setResponse(u"/reset"_s, cut(Ending::reset));
+    server.setResponse(u"/slow"_s, slow);
+    std::vector<InstalledAppRecord> apps = appsFor(server,
+        {u"/missing"_s, u"/broken"_s, u"/no-reply"_s, u"/not-http"_s, u"/undecodable"_s, u"/truncated"_s, u"/reset"_s,
+            u"/slow"_s});
+    apps.push_back(app(u"ok"_s, good.url(u"/ok"_s)).build());
+    {
+        LoopbackHttpServer closed;
+        apps.push_back(app(u"refused"_s, closed.url(u"/feed"_s)).build());
+    }
+    // No route leads to a multicast address: the connection fails at once, and nothing is sent.
+    apps.push_back(app(u"unreachable"_s, u"http://[ff0e::1]:%1/feed"_s.arg(server.port())).build());
+    const QtMessageCapture messages;
+
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        // The time-out cuts the slow feed, and leaves the good one time enough on a busy machine.
+        const QHash<QString, SparkleUpdateCheckResult> results = check(apps, false, int(apps.size()), 2);
+        EXPECT_EQ(sortedKeys(results), QStringList({u"ok"_s}));
+        EXPECT_TRUE(results.value(u"ok"_s).updateAvailable);
+    }
+    EXPECT_EQ(messages.texts(), QStringList());
+}
+
 TEST(SparkleUpdateCheckerTest, FeedsThatDeclareTheirOwnMarkupOfferNothingAndHoldNoOtherFeed)
 {
     const QByteArray offered = "<item><enclosure url=\"https://x.example/a.zip\" sparkle:version=\"9.9\"/></item>";

@@ -2,6 +2,7 @@
 
 #include "tests/support/GzipStream.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/QtMessageCapture.h"
 #include "tests/support/TestWaits.h"
 
 #include <QTcpServer>
@@ -206,6 +207,8 @@ TEST(TruneHttpExchangeTest, ACompressedReplyCountsAgainstTheLimitAsItInflates)
         {"a broken stream, then endless bytes", broken, Framing::chunked, Error::Case::transportFailure, endless},
     };
     LoopbackHttpServer server;
+    // A failed reply ended a second time is logged as Qt's internal problem.
+    const QtMessageCapture messages;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QString path = u"/"_s + QString::fromLatin1(row.name).replace(u' ', u'-');
@@ -228,6 +231,7 @@ TEST(TruneHttpExchangeTest, ACompressedReplyCountsAgainstTheLimitAsItInflates)
             EXPECT_EQ(reply->body, QByteArray(limit, '\0'));
         }
     }
+    EXPECT_EQ(messages.texts(), QStringList());
 }
 
 TEST(TruneHttpExchangeTest, ASmallReplyCostsMemoryInProportionToItsSize)
