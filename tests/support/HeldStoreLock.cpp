@@ -17,11 +17,11 @@ using namespace Qt::StringLiterals;
 
 HeldStoreLock::HeldStoreLock(const QString& folder)
     : m_fd(QDir().mkpath(folder)
-              ? ::open(QFile::encodeName(folder + u"/store.lock"_s).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
-              : -1)
+            ? ::open(QFile::encodeName(folder + u"/store.lock"_s).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+            : -1)
 {
     m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
-    struct stat file {};
+    struct stat file { };
     if (m_held && ::fstat(m_fd, &file) == 0) {
         m_lockedFile = u"%1:%2:%3"_s.arg(major(file.st_dev), 2, 16, QLatin1Char('0'))
                            .arg(minor(file.st_dev), 2, 16, QLatin1Char('0'))
@@ -51,7 +51,8 @@ QList<qint64> HeldStoreLock::waitingProcesses() const
     QList<qint64> processes;
     for (const QString& line : QString::fromLatin1(locks.readAll()).split(u'\n')) {
         const QRegularExpressionMatch match = waiter.match(line);
-        if (match.hasMatch() && match.captured(2) == m_lockedFile && !processes.contains(match.captured(1).toLongLong()))
+        if (match.hasMatch() && match.captured(2) == m_lockedFile
+            && !processes.contains(match.captured(1).toLongLong()))
             processes.append(match.captured(1).toLongLong());
     }
     return processes;
