@@ -147,6 +147,42 @@ bool logHolds(const QString& text)
     return false;
 }
 
+// A home whose history holds one earlier entry, with a stand-in brew whose upgrades wait.
+struct HomeWithHistory {
+    HomeWithHistory() { store.appendHistory(earlier); }
+
+    const TempHome home;
+    OutdatedBrew brew;
+    UpdateConfigStore store{UpdateConfigStore::defaultDirectoryURL(), 500};
+    const UpdateLogEntry earlier{QUuid::createUuid(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()),
+        u"Lumen"_s, UpdateLogAction::brewUpgrade, std::nullopt, std::nullopt, UpdateLogStatus::success, u"lumen"_s};
+};
+
+// Starts the program and asks it to upgrade every package, until brew is asked for an upgrade.
+void startAndUpgradeAll(QProcess& program, const OutdatedBrew& brew, QString& window)
+{
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(program.processId())).isEmpty(); }));
+    // "Upgrade All Homebrew" does nothing until brew's packages are in; once it runs, a press more
+    // is refused while the upgrades wait.
+    ASSERT_TRUE(waitUntil([&] {
+        if (brew.hasUpgraded())
+            return true;
+        typeInto(window, u"ctrl+shift+u"_s);
+        return false;
+    }));
+}
+
+// Lets the upgrades end, until the program has logged the batch's success; the write of its
+// history entry comes next.
+void finishBatch(OutdatedBrew& brew)
+{
+    brew.fake.release(u"upgrade"_s);
+    ASSERT_TRUE(waitUntil([] { return logHolds(u"Batch Homebrew upgrade succeeded"_s); }));
+}
+
 } // namespace
 
 // Two real launches of bin/truneupdate in a private home on the private session bus (where the
@@ -311,33 +347,16 @@ TEST(ProgramQuitTest, CtrlQDuringAnUpdateCheckHangsUpOnAStalledFeedAndExits)
 // size cap on a busy machine): the process waits for it, and the entry is on disk.
 TEST(ProgramQuitTest, AQuitRightAfterABatchUpgradeKeepsItsHistoryEntry)
 {
-    const TempHome home;
-    OutdatedBrew brew;
-    ASSERT_TRUE(brew.installed);
-    UpdateConfigStore store(UpdateConfigStore::defaultDirectoryURL(), 500);
-    const UpdateLogEntry earlier(QUuid::createUuid(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()),
-        u"Lumen"_s, UpdateLogAction::brewUpgrade, std::nullopt, std::nullopt, UpdateLogStatus::success, u"lumen"_s);
-    store.appendHistory(earlier);
+    HomeWithHistory scene;
+    ASSERT_TRUE(scene.brew.installed);
+    UpdateConfigStore& store = scene.store;
 
     QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
-    ASSERT_TRUE(program.waitForStarted());
     QString window;
-    ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(program.processId())).isEmpty(); }));
-    // "Upgrade All Homebrew" does nothing until brew's packages are in; once it runs, a press more
-    // is refused while the upgrades wait.
-    ASSERT_TRUE(waitUntil([&] {
-        if (brew.hasUpgraded())
-            return true;
-        typeInto(window, u"ctrl+shift+u"_s);
-        return false;
-    }));
-
+    ASSERT_NO_FATAL_FAILURE(startAndUpgradeAll(program, scene.brew, window));
     HeldStoreLock lock(store.directoryURL());
     ASSERT_TRUE(lock.isHeld());
-    brew.fake.release(u"upgrade"_s);
-    ASSERT_TRUE(waitUntil([] { return logHolds(u"Batch Homebrew upgrade succeeded"_s); }));
+    ASSERT_NO_FATAL_FAILURE(finishBatch(scene.brew));
     typeInto(window, u"ctrl+q"_s);
     program.waitForFinished(int(3 * ProgramEnd::defaultBound.count()));
     lock.release();
@@ -347,7 +366,7 @@ TEST(ProgramQuitTest, AQuitRightAfterABatchUpgradeKeepsItsHistoryEntry)
     const std::vector<UpdateLogEntry> history = store.loadHistory();
     ASSERT_EQ(history.size(), 2u) << "the batch's entry was lost";
     EXPECT_TRUE(history.front().appName.startsWith(u"Homebrew Batch"_s)) << history.front().appName.toStdString();
-    EXPECT_EQ(history.back(), earlier);
+    EXPECT_EQ(history.back(), scene.earlier);
 }
 
 // The user quits while the history's write of the batch waits for the store, whose lock another
@@ -357,33 +376,18 @@ TEST(ProgramQuitTest, AQuitRightAfterABatchUpgradeKeepsItsHistoryEntry)
 // write. The quitting copy's entry lands once the lock is free.
 TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
 {
-    const TempHome home;
-    OutdatedBrew brew;
-    ASSERT_TRUE(brew.installed);
-    UpdateConfigStore store(UpdateConfigStore::defaultDirectoryURL(), 500);
-    const UpdateLogEntry earlier(QUuid::createUuid(), QDateTime::fromSecsSinceEpoch(1'700'000'000, QTimeZone::utc()),
-        u"Lumen"_s, UpdateLogAction::brewUpgrade, std::nullopt, std::nullopt, UpdateLogStatus::success, u"lumen"_s);
-    store.appendHistory(earlier);
+    HomeWithHistory scene;
+    ASSERT_TRUE(scene.brew.installed);
+    UpdateConfigStore& store = scene.store;
 
     QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    first.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
-    ASSERT_TRUE(first.waitForStarted());
     QString window;
-    ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(first.processId())).isEmpty(); }));
+    ASSERT_NO_FATAL_FAILURE(startAndUpgradeAll(first, scene.brew, window));
     QString firstTrayItem;
     ASSERT_TRUE(waitUntil([&] { return !(firstTrayItem = trayItemOf(first.processId())).isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] {
-        if (brew.hasUpgraded())
-            return true;
-        typeInto(window, u"ctrl+shift+u"_s);
-        return false;
-    }));
-
     HeldStoreLock lock(store.directoryURL());
     ASSERT_TRUE(lock.isHeld());
-    brew.fake.release(u"upgrade"_s);
-    ASSERT_TRUE(waitUntil([] { return logHolds(u"Batch Homebrew upgrade succeeded"_s); }));
+    ASSERT_NO_FATAL_FAILURE(finishBatch(scene.brew));
     ASSERT_TRUE(waitUntil([&] { return lock.waitingProcesses().contains(first.processId()); }))
         << "the batch's entry waits for the store";
     typeInto(window, u"ctrl+q"_s);
