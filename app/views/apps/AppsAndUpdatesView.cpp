@@ -14,6 +14,7 @@
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "kit/foundation/TruneByteFormatter.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassCard.h"
 #include "kit/ui/TruneGlassShapes.h"
@@ -140,7 +141,9 @@ AppsAndUpdatesView::AppsAndUpdatesView(UpdateStudioViewModel& viewModel, const Q
     layout->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
     layout->setSpacing(regionSpacing);
     layout->addWidget(buildSummaryStrip());
-    auto* banner = new HomebrewBatchUpgradeBanner(viewModel, accentColor(TruneProductPalette::deepEmerald));
+    // Made inside the page: a banner with something to offer shows itself at once, which without a
+    // parent would open a window of its own for a moment and take the activation from the studio.
+    auto* banner = new HomebrewBatchUpgradeBanner(viewModel, accentColor(TruneProductPalette::deepEmerald), this);
     banner->setObjectName(u"appsBatchBanner"_s);
     layout->addWidget(banner);
     layout->addWidget(buildFilterAndSearchBar());
@@ -277,6 +280,7 @@ QWidget* AppsAndUpdatesView::buildAppsListCard()
     m_list->setItemDelegate(m_delegate);
     makeRowsAccessible(*m_list);
     connect(m_delegate, &AppRowDelegate::buttonClicked, this, &AppsAndUpdatesView::actOnRow);
+    TruneFocusKeeper::nameFirstControl(*this, m_list);
 
     m_content = new QStackedWidget;
     m_content->setObjectName(u"appsContent"_s);

@@ -11,6 +11,7 @@
 #include "app/views/parts/StudioPlatformTexts.h"
 #include "app/views/parts/StudioTabButton.h"
 #include "kit/ui/TruneButtonText.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassCard.h"
@@ -389,6 +390,7 @@ QWidget* HomebrewManagerView::makePackagesListCard()
     m_list->setAutoFillBackground(false);
     m_list->installEventFilter(this);
     m_listPages->addWidget(m_list);
+    TruneFocusKeeper::nameFirstControl(*this, m_list);
     m_listFill = new QTimer(this);
     m_listFill->setSingleShot(true);
     m_listFill->setInterval(0);

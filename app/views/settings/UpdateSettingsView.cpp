@@ -4,6 +4,7 @@
 #include "app/views/settings/HistoryLogCard.h"
 #include "app/views/settings/IgnoredAppsCard.h"
 #include "app/views/settings/SettingsPreferencesCard.h"
+#include "kit/ui/TruneFocusKeeper.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@ UpdateSettingsView::UpdateSettingsView(UpdateStudioViewModel& viewModel, const Q
     : QWidget(parent)
 {
     setObjectName(u"updateSettingsView"_s);
+    TruneFocusKeeper::nameFirstControl(*this);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(20, 20, 20, 20);

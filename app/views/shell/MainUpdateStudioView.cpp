@@ -4,6 +4,7 @@
 #include "app/views/parts/BrewConsoleDrawerView.h"
 #include "app/views/parts/StudioHairline.h"
 #include "app/views/parts/ToastClearance.h"
+#include "app/views/shell/SegmentedStudioTab.h"
 #include "app/views/shell/StudioHeaderBar.h"
 #include "app/views/shell/StudioTabPages.h"
 #include "app/views/shell/TrashLeftoverBanner.h"
@@ -12,6 +13,7 @@
 #include "kit/ui/TruneAnimations.h"
 #include "kit/ui/TruneAnnouncement.h"
 #include "kit/ui/TruneFocusKeeper.h"
+#include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneToastBanner.h"
@@ -94,8 +96,9 @@ MainUpdateStudioView::MainUpdateStudioView(UpdateStudioViewModel& viewModel, con
     });
     connect(m_toastAnimation, &QVariantAnimation::finished, this, [this] {
         if (m_toastProgress == 0 && m_toast)
-            delete m_toast;
+            retireToast();
     });
+    connect(m_header, &StudioHeaderBar::tabClicked, this, &MainUpdateStudioView::keepFocusOnClickedTab);
     connect(&m_viewModel, &UpdateStudioViewModel::changed, this, &MainUpdateStudioView::sync);
     connect(&m_viewModel, &UpdateStudioViewModel::toastShown, this, &MainUpdateStudioView::announceToast);
     connect(m_trashBanner, &TrashLeftoverBanner::announced, this, [this] {
@@ -155,7 +158,39 @@ void MainUpdateStudioView::showTab(UpdateStudioTab tab)
     m_tabPage = makeStudioTabPage(tab, m_viewModel, m_accent, m_column);
     m_columnLayout->insertWidget(3, m_tabPage, 1);
     m_tabPage->show();
+    keepDrawerAfterPageInTabOrder();
     layOutToast();
+}
+
+// A tab clicked while the focus is in the page it replaces: the page goes away with the focus, which
+// stays with the tab the user chose.
+void MainUpdateStudioView::keepFocusOnClickedTab(UpdateStudioTab tab)
+{
+    const QWidget* focused = window()->focusWidget();
+    if (m_tabPage && focused && m_tabPage->isAncestorOf(focused))
+        m_header->tab(tab)->setFocus(Qt::MouseFocusReason);
+}
+
+// The drawer lies below the page, so Tab reaches the page first; a page made while the drawer is
+// open would come last in Tab order, as Qt puts a new widget at the end of its window's. Qt orders
+// only controls that take the focus, one at a time.
+void MainUpdateStudioView::keepDrawerAfterPageInTabOrder()
+{
+    QWidget* window = this->window();
+    QList<QWidget*> drawerControls;
+    QWidget* lastOutside = nullptr;
+    for (QWidget* widget = window->nextInFocusChain(); widget != window; widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() == Qt::NoFocus || widget->window() != window)
+            continue;
+        if (m_drawerSlot->isAncestorOf(widget))
+            drawerControls.append(widget);
+        else
+            lastOutside = widget;
+    }
+    for (QWidget* control : drawerControls) {
+        QWidget::setTabOrder(lastOutside, control);
+        lastOutside = control;
+    }
 }
 
 void MainUpdateStudioView::syncDrawer()
@@ -166,6 +201,7 @@ void MainUpdateStudioView::syncDrawer()
         m_drawer->setObjectName(u"consoleDrawer"_s);
         m_drawerFade = new QGraphicsOpacityEffect(m_drawer);
         m_drawer->setGraphicsEffect(m_drawerFade);
+        TruneFocusKeeper::nameOpener(*m_drawer, *m_header->consoleToggle());
         m_drawer->show();
     }
     if (!m_drawer)
@@ -245,6 +281,16 @@ void MainUpdateStudioView::announceOutcome()
         = syncToast(bannerToldNews ? TruneToastBanner::Reading::quiet : TruneToastBanner::Reading::announced);
     if (m_toast && !bannerToldNews)
         TruneAnnouncement::announce(*m_toast, !madeNew);
+}
+
+// A toast that slid out stays, hidden, until the next one slides out: a screen reader that comes to
+// the news late, as on a busy machine, still reads its text, which a deleted toast no longer has.
+void MainUpdateStudioView::retireToast()
+{
+    delete m_retiredToast;
+    m_retiredToast = m_toast.data();
+    m_toast = nullptr;
+    m_retiredToast->hide();
 }
 
 double MainUpdateStudioView::toastInset() const

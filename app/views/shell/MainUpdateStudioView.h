@@ -59,12 +59,15 @@ protected:
 private:
     void sync(StudioFields fields);
     void showTab(UpdateStudioTab tab);
+    void keepFocusOnClickedTab(UpdateStudioTab tab);
+    void keepDrawerAfterPageInTabOrder();
     void syncDrawer();
     // Whether it made a new toast.
     bool syncToast(TruneToastBanner::Reading reading = TruneToastBanner::Reading::announced);
     void announceToast();
     void announceOutcomeSoon();
     void announceOutcome();
+    void retireToast();
     void syncVersionSheet();
     void layOutDrawer();
     void layOutToast();
@@ -90,6 +93,8 @@ private:
     QGraphicsOpacityEffect* m_toastFade = nullptr;
     QVariantAnimation* m_toastAnimation;
     qreal m_toastProgress = 0;
+    // The toast last slid out, hidden.
+    QPointer<TruneToastBanner> m_retiredToast;
 
     // A toast shown and not yet read out, news the Trash banner read out, in this turn.
     bool m_toastDue = false;

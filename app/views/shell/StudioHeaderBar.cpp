@@ -226,7 +226,10 @@ QWidget* StudioHeaderBar::buildTabBar()
         auto* segment = new SegmentedStudioTab(description.icon, description.en, m_accent, tray);
         segment->setObjectName(u"tab-"_s + rawValue(description.tab));
         const UpdateStudioTab tab = description.tab;
-        connect(segment, &QAbstractButton::clicked, this, [this, tab] { m_viewModel.setSelectedTab(tab); });
+        connect(segment, &QAbstractButton::clicked, this, [this, tab] {
+            emit tabClicked(tab);
+            m_viewModel.setSelectedTab(tab);
+        });
         m_tabs.emplace(tab, segment);
         layout->addWidget(segment);
     }

@@ -32,6 +32,10 @@ public:
     QWidget* runningDot() const { return m_runningDot; }
     TrunePrimaryButton* checkButton() const { return m_checkButton; }
 
+signals:
+    // A tab button was clicked, before its tab is asked for.
+    void tabClicked(UpdateStudioTab tab);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -10,11 +10,13 @@
 #include "app/views/uninstaller/UninstallerDropZone.h"
 #include "app/views/uninstaller/UninstallerViewState.h"
 #include "kit/foundation/TruneByteFormatter.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneSheetParts.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -53,8 +55,18 @@ AppUninstallerView::AppUninstallerView(UpdateStudioViewModel& viewModel, const Q
     connect(&m_viewModel, &UpdateStudioViewModel::changed, this, [this](StudioFields fields) {
         if (fields.testFlag(StudioField::language))
             syncLanguage();
+        if (fields.testFlag(StudioField::uninstallerTargetApp))
+            nameFirstControl();
     });
     syncLanguage();
+    nameFirstControl();
+}
+
+// An app under review is worked on in its list of leftovers; without one the user picks an app.
+void AppUninstallerView::nameFirstControl()
+{
+    QWidget* list = m_viewModel.state().uninstallerTargetApp ? &m_inspector->listView() : &m_picker->listView();
+    TruneFocusKeeper::nameFirstControl(*this, list);
 }
 
 bool AppUninstallerView::handleDrop(const QMimeData& mime)

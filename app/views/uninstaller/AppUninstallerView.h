@@ -43,6 +43,7 @@ private:
     void presentConfirmation(bool presented);
     void closeConfirmationWhenStale();
     void syncLanguage();
+    void nameFirstControl();
 
     UpdateStudioViewModel& m_viewModel;
     UninstallerViewState* m_uiState;

@@ -3,8 +3,12 @@
 #include "tests/support/TestWaits.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -31,6 +35,26 @@ private:
     TruneFocusKeeper* m_keeper;
 };
 
+QPushButton* button(const QString& name, QWidget* parent)
+{
+    auto* control = new QPushButton(name, parent);
+    control->setObjectName(name);
+    control->setFocusPolicy(Qt::StrongFocus);
+    return control;
+}
+
+void activate(QWidget& shown)
+{
+    shown.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+}
+
+QString focused()
+{
+    const QWidget* widget = QApplication::focusWidget();
+    return widget ? widget->objectName() : u"(nothing)"_s;
+}
+
 // In Tab order: a side panel with "side"; a toolbar with "before", "busy" and "after"; "far" at
 // the end of the window, where Qt itself would send the focus of a control going out of use.
 class FocusKeeperTest : public ::testing::Test {
@@ -55,26 +79,6 @@ protected:
         activate(window);
         busy->setFocus(Qt::TabFocusReason);
         settle();
-    }
-
-    static QPushButton* button(const QString& name, QWidget* parent)
-    {
-        auto* control = new QPushButton(name, parent);
-        control->setObjectName(name);
-        control->setFocusPolicy(Qt::StrongFocus);
-        return control;
-    }
-
-    static void activate(QWidget& shown)
-    {
-        shown.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
-    }
-
-    static QString focused()
-    {
-        const QWidget* widget = QApplication::focusWidget();
-        return widget ? widget->objectName() : u"(nothing)"_s;
     }
 
     KeptWindow window;
@@ -173,4 +177,156 @@ TEST_F(FocusKeeperTest, AWindowActivatedWhileTheControlIsDisabledLendsItsFocus)
     busy->setEnabled(true);
     settle();
     EXPECT_EQ(focused(), u"busy"_s);
+}
+
+namespace {
+
+// A window of parts as a studio has them, in Tab order: a header with the command "check" and
+// "open", which opens a drawer; a screen with the check box "option", the commands "busy" and
+// "other", and a stack whose pages are its list (the screen's first control) and a note that
+// takes no keys; the drawer, with "close".
+class ScreensKeeperTest : public ::testing::Test {
+protected:
+    ScreensKeeperTest()
+    {
+        auto* header = new QWidget(&window);
+        check = button(u"check"_s, header);
+        opener = button(u"open"_s, header);
+        (new QHBoxLayout(header))->addWidget(check);
+        header->layout()->addWidget(opener);
+        screen = makeScreen(u"list"_s);
+        drawer = new QWidget(&window);
+        (new QVBoxLayout(drawer))->addWidget(button(u"close"_s, drawer));
+        TruneFocusKeeper::nameOpener(*drawer, *opener);
+        column = new QVBoxLayout(&window);
+        for (QWidget* part : {header, screen, drawer})
+            column->addWidget(part);
+        window.show();
+        activate(window);
+        settle();
+    }
+
+    QWidget* makeScreen(const QString& listName)
+    {
+        auto* made = new QWidget(&window);
+        auto* option = new QCheckBox(u"option"_s, made);
+        option->setObjectName(u"option"_s);
+        auto* row = new QHBoxLayout;
+        row->addWidget(option);
+        for (const QString& name : {u"busy"_s, u"other"_s})
+            row->addWidget(button(name, made));
+        stack = new QStackedWidget(made);
+        list = new QListWidget(stack);
+        list->setObjectName(listName);
+        list->addItems({u"one"_s, u"two"_s});
+        note = new QLabel(u"Nothing here."_s, stack);
+        stack->addWidget(list);
+        stack->addWidget(note);
+        auto* layout = new QVBoxLayout(made);
+        layout->addLayout(row);
+        layout->addWidget(stack);
+        TruneFocusKeeper::nameFirstControl(*made, list);
+        return made;
+    }
+
+    QWidget* named(const QString& name) const { return window.findChild<QWidget*>(name); }
+
+    void focus(const QString& name)
+    {
+        named(name)->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_EQ(focused(), name);
+    }
+
+    // Whether the focus is on a control a user can Tab to, which no press would start work on.
+    static ::testing::AssertionResult onAQuietControl()
+    {
+        const QWidget* widget = QApplication::focusWidget();
+        if (!widget || !widget->isVisible() || !(widget->focusPolicy() & Qt::TabFocus))
+            return ::testing::AssertionFailure() << "focus on " << focused().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    KeptWindow window;
+    QVBoxLayout* column = nullptr;
+    QPushButton* check = nullptr;
+    QPushButton* opener = nullptr;
+    QWidget* screen = nullptr;
+    QStackedWidget* stack = nullptr;
+    QListWidget* list = nullptr;
+    QLabel* note = nullptr;
+    QWidget* drawer = nullptr;
+};
+
+} // namespace
+
+// A drawer deleted with the focus inside (closed by its own button) gives the focus to the control
+// that opened it; a drawer hidden does the same.
+TEST_F(ScreensKeeperTest, AClosedAreaGivesTheFocusBackToItsOpener)
+{
+    focus(u"close"_s);
+    drawer->hide();
+    settle();
+    EXPECT_EQ(focused(), u"open"_s);
+
+    drawer->show();
+    focus(u"close"_s);
+    delete drawer;
+    settle();
+    EXPECT_EQ(focused(), u"open"_s);
+}
+
+// A screen replaced while the focus is in it: the focus goes to the new screen's first control, at
+// once when it is in use, else when it comes into use, waiting meanwhile on a control that starts
+// nothing (never on nothing, nor on a command).
+TEST_F(ScreensKeeperTest, AReplacedScreenHandsTheFocusToTheFirstControlOfTheNewOne)
+{
+    for (const bool listFilledLater : {false, true}) {
+        SCOPED_TRACE(listFilledLater ? "list filled later" : "list at once");
+        focus(list->objectName());
+        delete screen;
+        screen = makeScreen(u"newList"_s);
+        if (listFilledLater)
+            stack->setCurrentWidget(note);
+        column->insertWidget(1, screen);
+        screen->show();
+        settle();
+        if (listFilledLater) {
+            EXPECT_EQ(focused(), u"option"_s);
+            stack->setCurrentWidget(list);
+            settle();
+        }
+        EXPECT_EQ(focused(), u"newList"_s);
+        list->setObjectName(u"list"_s);
+    }
+}
+
+// A stacked page that comes in takes the focus of the page going out, although it takes no keys
+// itself: the focus passes on to the nearest control around that starts nothing.
+TEST_F(ScreensKeeperTest, AStackedPageThatTakesNoKeysPassesTheFocusOn)
+{
+    focus(u"list"_s);
+    stack->setCurrentWidget(note);
+    settle();
+    EXPECT_EQ(focused(), u"option"_s);
+    EXPECT_TRUE(onAQuietControl());
+}
+
+// A command that goes away lends the focus to its screen's first control, never to the command
+// beside it, which the next Space would run; with the list out of sight, to the control that
+// starts nothing.
+TEST_F(ScreensKeeperTest, AStandInIsNeverACommandBesideTheControl)
+{
+    focus(u"busy"_s);
+    named(u"busy"_s)->hide();
+    settle();
+    EXPECT_EQ(focused(), u"list"_s);
+
+    named(u"busy"_s)->show();
+    settle();
+    ASSERT_EQ(focused(), u"busy"_s) << "shown again, it has the focus back";
+    stack->setCurrentWidget(note);
+    named(u"busy"_s)->hide();
+    settle();
+    EXPECT_EQ(focused(), u"option"_s);
 }

@@ -378,6 +378,38 @@ TEST_F(OutcomeAnnouncementOverTheBusTest, TheToastsTextReachesTheScreenReader)
     EXPECT_TRUE(toasts.shown().front().message.startsWith(u"Tamamlandı: "_s));
 }
 
+// A screen reader that comes to a toast late, once it has slid out (as on a busy machine), still
+// reads its text from the notification that started showing, in either language.
+TEST_F(OutcomeAnnouncementOverTheBusTest, AToastReadLateStillCarriesItsText)
+{
+    openStudioWithSamples();
+    ToastLog toasts(*model);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        settle();
+        listener.takeHeard();
+        toasts.clear();
+        model->runBrewUpdateMetadata();
+        ASSERT_TRUE(waitUntil([&] { return !toasts.shown().empty(); }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        const std::vector<BusListener::Heard> unread = listener.takeHeard();
+        letTimePass(std::chrono::seconds(5));
+        ASSERT_TRUE(waitUntil([&] { return view->toast() == nullptr; }));
+        settle();
+        QStringList heard;
+        for (const BusListener::Heard& event : unread) {
+            if (!BusListener::startsShowing(event))
+                continue;
+            const BusListener::Shown shown = listener.read(event);
+            if (shown.role == u"notification"_s)
+                heard.append(shown.name);
+        }
+        EXPECT_TRUE(heard.contains(toasts.shown().front().message)) << heard.join(u'\n').toStdString();
+    }
+}
+
 #include "OutcomeAnnouncementX11Test.moc"
 
 // From outside the program, an app trashed by hand is heard once: the banner's news, while its

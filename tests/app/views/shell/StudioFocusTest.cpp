@@ -1,9 +1,16 @@
+#include "app/views/parts/BrewConsoleDrawerView.h"
+#include "app/views/shell/TrashLeftoverBanner.h"
+#include "kit/platform/TruneTrash.h"
 #include "kit/ui/TruneVersionAndLogsView.h"
 #include "tests/app/ToastLog.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
 #include <QMessageBox>
 #include <QTest>
 
@@ -17,6 +24,8 @@ using namespace Qt::StringLiterals;
 
 class StudioFocusTest : public StudioWithSamplesTest {
 protected:
+    static constexpr QSize minimumSize{MainUpdateStudioView::minimumWidth, MainUpdateStudioView::minimumHeight};
+
     void openActiveStudio()
     {
         openStudioWithSamples();
@@ -34,7 +43,7 @@ protected:
                 return focused;
             QTest::keyClick(focused ? focused : view.get(), Qt::Key_Tab);
         }
-        ADD_FAILURE() << "Tab never reaches " << name.toStdString();
+        ADD_FAILURE() << "Tab never reaches " << name.toStdString() << ", stays on " << focusedName().toStdString();
         return nullptr;
     }
 
@@ -75,6 +84,8 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
     makeAppWithLeftovers(u"Prism"_s, u"com.example.prism"_s);
     makeAppWithLeftovers(u"Orbit"_s, u"com.example.orbit"_s);
     makeAppWithLeftovers(u"Quill"_s, u"com.example.quill"_s);
+    makeAppWithLeftovers(u"Wisp"_s, u"com.example.wisp"_s);
+    makeAppWithLeftovers(u"Tern"_s, u"com.example.tern"_s);
     openActiveStudio();
     const QString trash = home.home.dataHome() + u"/Trash"_s;
 
@@ -88,6 +99,7 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
         // apps once the app went away, the bundle's option once its leftovers did.
         QString focusedAfter;
         bool moveButtonEnabledAfter;
+        QSize size = windowSize;
     };
     const std::vector<Case> cases{
         {"refused", TruneLanguage::en, u"Lumen"_s, true, true, u"moveSelectedToTrash"_s, true},
@@ -95,6 +107,11 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
         {"done, app and leftovers", TruneLanguage::en, u"Prism"_s, false, true, u"uninstallerAppList"_s, false},
         {"done, app and leftovers", TruneLanguage::tr, u"Orbit"_s, false, true, u"uninstallerAppList"_s, false},
         {"done, leftovers only", TruneLanguage::tr, u"Quill"_s, false, false, u"bundleCheckbox"_s, false},
+        // At the window's least size the list of leftovers gives way to a note that takes no keys.
+        {"done, leftovers only, least size", TruneLanguage::en, u"Wisp"_s, false, false, u"bundleCheckbox"_s, false,
+            minimumSize},
+        {"done, leftovers only, least size", TruneLanguage::tr, u"Tern"_s, false, false, u"bundleCheckbox"_s, false,
+            minimumSize},
     };
     ToastLog toasts(*model);
     for (const Case& test : cases) {
@@ -103,6 +120,7 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
         if (test.trashRefuses)
             BundleMaker::writeFile(trash, "not a folder");
         model->setLanguage(test.language);
+        view->resize(test.size);
         ASSERT_TRUE(inspect(test.app));
         model->setIncludeAppBundleInTrash(test.withBundle);
         settle();
@@ -130,7 +148,7 @@ TEST_F(StudioFocusTest, AMoveByKeyboardLeavesTheFocusWhereItStarted)
             findNamed<QAbstractButton>(*view, u"moveSelectedToTrash"_s)->isEnabled(), test.moveButtonEnabledAfter);
         saveScreenshot(*view,
             u"focus-after-move-"_s + (test.trashRefuses ? u"refused-"_s : u"done-"_s) + test.app.toLower() + u'-'
-                + test.language.rawValue());
+                + QString::number(test.size.width()) + u'-' + test.language.rawValue());
         // A second Space goes to the control the user is on.
         pressSpace();
         settle();
@@ -186,7 +204,7 @@ TEST_F(StudioFocusTest, BrewUpdateKeepsTheFocusWhileItRuns)
 
 // Every control that goes out of use while the work it started runs, pressed by keyboard: the focus
 // is on it again once the work is over; a control that stays away (Stop, once the command is over)
-// leaves the focus on the nearest control in use beside it.
+// leaves the focus on what it belongs to (the console's log), not on a command beside it.
 TEST_F(StudioFocusTest, EveryControlBusyWithItsWorkHasTheFocusAgainAfterIt)
 {
     openActiveStudio();
@@ -213,7 +231,7 @@ TEST_F(StudioFocusTest, EveryControlBusyWithItsWorkHasTheFocusAgainAfterIt)
         {u"homebrewCleanupButton"_s, UpdateStudioTab::homebrew, {}, u"homebrewCleanupButton"_s},
         {u"homebrewSearchButton"_s, UpdateStudioTab::homebrew, typeSearch, u"homebrewSearchButton"_s},
         {u"batchBannerUpgrade"_s, UpdateStudioTab::homebrew, {}, u"batchBannerUpgrade"_s},
-        {u"brewConsoleStop"_s, UpdateStudioTab::homebrew, runGatedUpdate, u"brewConsoleCopy"_s},
+        {u"brewConsoleStop"_s, UpdateStudioTab::homebrew, runGatedUpdate, u"brewConsoleLog"_s},
     };
     const auto busy = [&] {
         const StudioState& state = model->state();
@@ -238,4 +256,177 @@ TEST_F(StudioFocusTest, EveryControlBusyWithItsWorkHasTheFocusAgainAfterIt)
         EXPECT_EQ(focusedName(), test.focusedAfter);
         EXPECT_EQ(view->versionSheet(), nullptr);
     }
+}
+
+// Whether the focus is on a control that is there, shown, and one Tab stops at.
+static ::testing::AssertionResult focusOnAControlInUse()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return ::testing::AssertionFailure() << "the focus is on nothing";
+    if (!focused->isVisible() || !(focused->focusPolicy() & Qt::TabFocus))
+        return ::testing::AssertionFailure()
+            << "the focus is on " << focused->objectName().toStdString() << ", which Tab never stops at";
+    return ::testing::AssertionSuccess();
+}
+
+// The console closed by its own Close button, by keyboard: the drawer goes away with the focus,
+// which goes back to the control that opens the console.
+TEST_F(StudioFocusTest, TheConsoleClosedFromInsideGivesTheFocusToItsToggle)
+{
+    openActiveStudio();
+    model->setSelectedTab(UpdateStudioTab::homebrew);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->setShowBrewConsole(true);
+        settle();
+        ASSERT_NE(tabTo(u"brewConsoleClose"_s), nullptr);
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] { return view->consoleDrawer() == nullptr; }));
+        settle();
+        EXPECT_EQ(focusedName(), u"consoleToggle"_s);
+        EXPECT_TRUE(focusOnAControlInUse());
+        saveScreenshot(*view, u"focus-after-console-close-"_s + language.rawValue());
+    }
+}
+
+// A page replaced while the focus is in it: "Inspect Leftovers & Uninstall" on an Apps row opens
+// the review with the focus on its list of leftovers; a tab clicked while the focus is in the page
+// keeps the focus on that tab.
+TEST_F(StudioFocusTest, AReplacedPageHandsTheFocusOn)
+{
+    openActiveStudio();
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        model->setSelectedTab(UpdateStudioTab::updates);
+        settle();
+        auto* apps = qobject_cast<QListView*>(tabTo(u"appsList"_s));
+        ASSERT_NE(apps, nullptr);
+        const QAbstractItemModel& rows = *apps->model();
+        const QModelIndexList lumen = rows.match(rows.index(0, 0), Qt::DisplayRole, u"Lumen"_s);
+        ASSERT_FALSE(lumen.isEmpty());
+        apps->setCurrentIndex(lumen.front());
+        QTest::keyClick(apps, Qt::Key_Right);
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] {
+            return model->state().selectedTab == UpdateStudioTab::uninstaller && model->state().uninstallerTargetApp
+                && !model->state().isScanningLeftovers;
+        }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        EXPECT_EQ(focusedName(), u"leftoverList"_s);
+        EXPECT_TRUE(focusOnAControlInUse());
+        saveScreenshot(*view, u"focus-after-inspect-from-apps-"_s + language.rawValue());
+
+        model->setSelectedTab(UpdateStudioTab::homebrew);
+        settle();
+        ASSERT_NE(tabTo(u"homebrewUpdateButton"_s), nullptr);
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] { return !model->state().isBrewCommandRunning; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        ASSERT_EQ(focusedName(), u"homebrewUpdateButton"_s);
+        QTest::mouseClick(findNamed<QWidget>(*view, u"tab-settings"_s), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(focusedName(), u"tab-settings"_s);
+        EXPECT_TRUE(focusOnAControlInUse());
+        saveScreenshot(*view, u"focus-after-tab-click-"_s + language.rawValue());
+    }
+}
+
+// The Trash banner's buttons by keyboard: "Review & Clean" leaves the focus on the review it
+// opened, the close button on the page's first control; never on "Check Updates", which the next
+// Space would run.
+TEST_F(StudioFocusTest, TheTrashBannersButtonsLeaveTheFocusWhereTheyLead)
+{
+    const QString prism = makeAppWithLeftovers(u"Prism"_s, u"com.example.prism"_s);
+    const QString orbit = makeAppWithLeftovers(u"Orbit"_s, u"com.example.orbit"_s);
+    openActiveStudio();
+    const TrashLeftoverBanner& banner = *view->trashBanner();
+    struct Case {
+        TruneLanguage language;
+        QString trashed;
+        QString button;
+        QString focusedAfter;
+    };
+    const std::vector<Case> cases{
+        {TruneLanguage::en, prism, u"trashBannerReview"_s, u"leftoverList"_s},
+        {TruneLanguage::tr, orbit, u"trashBannerClose"_s, u"appsList"_s},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.button.toStdString());
+        model->setLanguage(test.language);
+        model->setSelectedTab(UpdateStudioTab::updates);
+        ASSERT_TRUE(TruneTrash::trashItem(test.trashed).has_value());
+        ASSERT_TRUE(waitUntil([&] { return banner.isVisible(); }));
+        settle();
+        ASSERT_NE(tabTo(test.button), nullptr);
+        pressSpace();
+        ASSERT_TRUE(waitUntil([&] { return !banner.isVisible() && !model->state().isScanningLeftovers; }));
+        ASSERT_TRUE(waitForStudioWork());
+        settle();
+        EXPECT_EQ(focusedName(), test.focusedAfter);
+        EXPECT_TRUE(focusOnAControlInUse());
+        saveScreenshot(*view, u"focus-after-trash-banner-"_s + test.button + u'-' + test.language.rawValue());
+        const bool checking = model->state().isCheckingUpdates;
+        pressSpace();
+        settle();
+        EXPECT_EQ(model->state().isCheckingUpdates, checking) << "a second Space starts no check";
+    }
+}
+
+// "Upgrade Packages" by keyboard, after which only dependencies are left to upgrade: its button goes
+// away, and the focus goes to the list of packages, not to "Upgrade Dependencies", which the next
+// Space would start.
+TEST_F(StudioFocusTest, AFinishedCommandLeavesTheFocusOnItsListNotOnAnotherCommand)
+{
+    openActiveStudio();
+    model->setSelectedTab(UpdateStudioTab::homebrew);
+    settle();
+    ASSERT_NE(tabTo(u"batchBannerUpgrade"_s), nullptr);
+    QJsonObject dependencyOnly = QJsonDocument::fromJson(homebrewFixture("outdated.json")).object();
+    dependencyOnly.insert(u"casks"_s, QJsonArray());
+    dependencyOnly.insert(u"formulae"_s,
+        QJsonArray{QJsonObject{{u"name"_s, u"openssl@3"_s}, {u"installed_versions"_s, QJsonArray{u"3.2.1"_s}},
+            {u"current_version"_s, u"3.3.0"_s}, {u"pinned"_s, false}, {u"pinned_version"_s, QJsonValue::Null}}});
+    brew.fake.respond({u"outdated"_s, u"--json=v2"_s},
+        {.stdoutPieces = {QJsonDocument(dependencyOnly).toJson(QJsonDocument::Compact)}});
+    pressSpace();
+    ASSERT_TRUE(waitUntil([&] { return model->state().isBrewCommandRunning; }));
+    const QWidget& upgradeDependencies = *findNamed<QWidget>(*view, u"batchBannerUpgradeDependencies"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        return !model->state().isBrewCommandRunning && !model->state().isCheckingUpdates
+            && upgradeDependencies.isVisible();
+    }));
+    ASSERT_TRUE(waitForStudioWork());
+    settle();
+    EXPECT_EQ(focusedName(), u"homebrewPackagesList"_s);
+    EXPECT_TRUE(focusOnAControlInUse());
+}
+
+// With the console open, a page shown after it comes before it in Tab order, as it lies above it.
+TEST_F(StudioFocusTest, TabReachesThePageBeforeTheConsole)
+{
+    openActiveStudio();
+    model->setSelectedTab(UpdateStudioTab::homebrew);
+    settle();
+    model->setShowBrewConsole(true);
+    settle();
+    model->setSelectedTab(UpdateStudioTab::updates);
+    settle();
+    ASSERT_NE(tabTo(u"checkUpdatesButton"_s), nullptr);
+    QWidget* page = view->tabPage();
+    const QWidget* drawer = view->consoleDrawer();
+    ASSERT_NE(drawer, nullptr);
+    bool pageReached = false;
+    for (int step = 0; step < 100 && !pageReached; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_FALSE(drawer->isAncestorOf(focused)) << "the console before the page: " << focusedName().toStdString();
+        pageReached = page->isAncestorOf(focused);
+    }
+    EXPECT_TRUE(pageReached);
 }
