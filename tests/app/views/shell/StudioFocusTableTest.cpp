@@ -503,6 +503,7 @@ TEST_P(StudioFocusTable, Console)
                     pressOn(u"brewConsoleStop"_s);
                 },
                 u"brewConsoleCopy"_s},
+            // Clear goes out of use with the log it cleared and keeps the focus; Tab moves on from it.
             {"Clear: Space",
                 [&] {
                     brew.fake.respond({u"update"_s}, {});
