@@ -9,6 +9,7 @@
 #include "tests/support/BundleMaker.h"
 #include "tests/support/HeldStoreLock.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PoolHold.h"
 #include "tests/support/RecordBuilders.h"
 #include "tests/support/TestWaits.h"
 
@@ -43,29 +44,6 @@ protected:
     }
 
     StudioTestHome home;
-};
-
-// Holds a pool that runs one task at a time, as the settings' and the history's do, until
-// released: what a view model asks of it meanwhile waits behind the hold.
-class PoolHold final {
-public:
-    explicit PoolHold(QThreadPool& pool)
-    {
-        pool.start([gate = m_gate] { gate->acquire(); });
-    }
-    ~PoolHold() { release(); }
-    PoolHold(const PoolHold&) = delete;
-    PoolHold& operator=(const PoolHold&) = delete;
-
-    void release()
-    {
-        if (std::exchange(m_held, false))
-            m_gate->release();
-    }
-
-private:
-    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
-    bool m_held = true;
 };
 
 TEST_F(UpdateStudioViewModelTest, StartsFromTheDefaultsAndLogsWhatItFound)

@@ -46,11 +46,12 @@ protected:
     }
 
     // brew answers with the shared fixtures' installed and outdated packages (three casks and two
-    // formulae outdated), and openssl@3, installed only as a dependency, outdated too.
-    void answerWithOutdatedPackages()
+    // formulae outdated), and openssl@3, installed only as a dependency, outdated too; each answer
+    // after `secondsPerAnswer`.
+    void answerWithOutdatedPackages(double secondsPerAnswer = 0)
     {
         brew.fake.respond({QStringLiteral("info"), QStringLiteral("--json=v2"), QStringLiteral("--installed")},
-            {.stdoutPieces = {homebrewFixture("info-installed.json")}});
+            {.stdoutPieces = {homebrewFixture("info-installed.json")}, .sleepBeforeExit = secondsPerAnswer});
         QJsonObject outdated = QJsonDocument::fromJson(homebrewFixture("outdated.json")).object();
         QJsonArray formulae = outdated.value(QStringLiteral("formulae")).toArray();
         formulae.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("openssl@3")},
@@ -59,7 +60,8 @@ protected:
             {QStringLiteral("pinned_version"), QJsonValue::Null}});
         outdated.insert(QStringLiteral("formulae"), formulae);
         brew.fake.respond({QStringLiteral("outdated"), QStringLiteral("--json=v2")},
-            {.stdoutPieces = {QJsonDocument(outdated).toJson(QJsonDocument::Compact)}});
+            {.stdoutPieces = {QJsonDocument(outdated).toJson(QJsonDocument::Compact)},
+                .sleepBeforeExit = secondsPerAnswer});
     }
 
     // An appcast offering `version` of an app.

@@ -84,9 +84,10 @@ inline QStringList actionsOf(QAccessibleInterface* row)
 // leftovers in the Library; brew has outdated packages.
 class StudioWithSamplesTest : public StudioShellTest {
 protected:
-    void openStudioWithSamples()
+    // brew gives each answer after `brewSeconds`.
+    void openStudioWithSamples(double brewSeconds = 0)
     {
-        answerWithOutdatedPackages();
+        answerWithOutdatedPackages(brewSeconds);
         server.setResponse(
             QStringLiteral("/feedy.xml"), LoopbackHttpServer::Response::ok(appcast(QStringLiteral("2.0"))));
         makeApp(QStringLiteral("Feedy"), QStringLiteral("net.feedy"), server.url(QStringLiteral("/feedy.xml")));
