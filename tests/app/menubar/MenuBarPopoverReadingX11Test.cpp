@@ -3,7 +3,6 @@
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
 #include "tests/support/AccessibilityBusPeer.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>

@@ -3,7 +3,6 @@
 #include "kit/ui/TruneBrandMark.h"
 #include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFeedbackButton.h"
-#include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneVersionBadgeButton.h"
 #include "tests/support/Screenshots.h"
