@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ranges>
 
 using namespace Qt::StringLiterals;
 
@@ -231,36 +232,53 @@ QWidget* MenuBarUpdatePopoverView::buildFooter()
     return footer;
 }
 
-QWidget* MenuBarUpdatePopoverView::buildAppRow(const ShownRow& shown)
+void MenuBarUpdatePopoverView::buildAppRow(AppRow& row)
 {
-    auto* row = new QWidget;
-    row->setObjectName(u"popoverAppRow"_s);
-    QHBoxLayout* layout = rowLayout(row, 8);
-    layout->addWidget(new AppIconThumbnail(shown.app.path, rowIconSize));
+    row.widget = new QWidget;
+    row.widget->setObjectName(u"popoverAppRow"_s);
+    QHBoxLayout* layout = rowLayout(row.widget, 8);
+    row.icon = new AppIconThumbnail(QString(), rowIconSize);
+    layout->addWidget(row.icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* name = new TruneElidedLabel(shown.app.name);
-    name->setObjectName(u"popoverAppName"_s);
-    name->setFont(truneFont(12, QFont::DemiBold));
-    StudioPageParts::syncColor(name, TruneGlassTokens::textPrimary());
-    texts->addWidget(name);
-    texts->addWidget(
-        truneSheetLabel(shown.app.displayVersion() + u" → "_s + shown.app.latestVersion.value_or(QString()),
-            truneFont(10.5, QFont::Normal, TruneFontDesign::monospaced), m_accent, u"popoverAppVersion"_s));
+    row.name = new TruneElidedLabel;
+    row.name->setObjectName(u"popoverAppName"_s);
+    row.name->setFont(truneFont(12, QFont::DemiBold));
+    StudioPageParts::syncColor(row.name, TruneGlassTokens::textPrimary());
+    texts->addWidget(row.name);
+    row.version = truneSheetLabel(
+        QString(), truneFont(10.5, QFont::Normal, TruneFontDesign::monospaced), m_accent, u"popoverAppVersion"_s);
+    texts->addWidget(row.version);
     layout->addLayout(texts, 1);
-    auto* button = new TruneGlassButton(
-        shown.viaHomebrew ? m_viewModel.t(u"Update"_s, u"Güncelle"_s) : m_viewModel.t(u"Download"_s, u"İndir"_s));
-    button->setObjectName(u"popoverAppButton"_s);
+    row.button = new TruneGlassButton(QString());
+    row.button->setObjectName(u"popoverAppButton"_s);
+    connect(row.button, &QAbstractButton::clicked, this, [this, appID = row.app.id()] {
+        if (const AppRow* shown = rowOf(appID))
+            m_viewModel.updateApp(shown->app);
+    });
+    layout->addWidget(row.button);
+}
+
+// Sets only what differs, so a row that shows what it showed tells a screen reader nothing.
+void MenuBarUpdatePopoverView::showInRow(const AppRow& row) const
+{
+    row.icon->setAppPath(row.app.path);
+    row.name->setText(row.app.name);
+    truneSetTextIfChanged(
+        *row.version, row.app.displayVersion() + u" → "_s + row.app.latestVersion.value_or(QString()));
+    truneSetTextIfChanged(*row.button,
+        row.viaHomebrew ? m_viewModel.t(u"Update"_s, u"Güncelle"_s) : m_viewModel.t(u"Download"_s, u"İndir"_s));
     // Read out of its row, the button says which app it is for.
-    button->setAccessibleName(shown.viaHomebrew
-            ? m_viewModel.t(u"Update %1"_s, u"%1 uygulamasını güncelle"_s).arg(shown.app.name)
-            : m_viewModel.t(u"Download %1"_s, u"%1 uygulamasını indir"_s).arg(shown.app.name));
-    button->setProperty("viaHomebrew", shown.viaHomebrew);
-    const InstalledAppRecord app = shown.app;
-    connect(button, &QAbstractButton::clicked, this, [this, app] { m_viewModel.updateApp(app); });
-    m_rowButtons.push_back(button);
-    layout->addWidget(button);
-    return row;
+    truneSetAccessibleName(*row.button,
+        row.viaHomebrew ? m_viewModel.t(u"Update %1"_s, u"%1 uygulamasını güncelle"_s).arg(row.app.name)
+                        : m_viewModel.t(u"Download %1"_s, u"%1 uygulamasını indir"_s).arg(row.app.name));
+    row.button->setProperty("viaHomebrew", row.viaHomebrew);
+}
+
+const MenuBarUpdatePopoverView::AppRow* MenuBarUpdatePopoverView::rowOf(const QString& appID) const
+{
+    const auto found = std::ranges::find_if(m_rows, [&](const AppRow& row) { return row.app.id() == appID; });
+    return found == m_rows.end() ? nullptr : &*found;
 }
 
 void MenuBarUpdatePopoverView::sync(StudioFields fields)
@@ -317,28 +335,41 @@ void MenuBarUpdatePopoverView::syncTrashAlert()
     truneSetAccessibleName(*m_trashAlertButton, title);
 }
 
+// Apps that stay among the first pending ones keep their rows, updated in place; rows are made
+// and removed only for apps that come or go.
 void MenuBarUpdatePopoverView::syncAppRows()
 {
     const StudioState& state = m_viewModel.state();
     const std::vector<InstalledAppRecord> outdated = StudioDerived::outdatedApps(state);
-    std::vector<ShownRow> rows;
-    for (size_t index = 0; index < outdated.size() && index < static_cast<size_t>(maximumAppRows); ++index)
-        rows.push_back({outdated[index], StudioDerived::canUpgradeAppViaHomebrew(state, outdated[index])});
-
-    if (rows != m_shownRows || m_rowsLanguage != state.language) {
-        m_rowButtons.clear();
-        while (QLayoutItem* item = m_appRowsLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const ShownRow& row : rows)
-            m_appRowsLayout->addWidget(buildAppRow(row));
-        m_shownRows = std::move(rows);
-        m_rowsLanguage = state.language;
-        orderTabStops();
+    std::vector<AppRow> rows;
+    for (const InstalledAppRecord& app : outdated | std::views::take(maximumAppRows)) {
+        const auto kept
+            = std::ranges::find_if(m_rows, [&](const AppRow& row) { return row.widget && row.app.id() == app.id(); });
+        rows.push_back(kept != m_rows.end() ? std::exchange(*kept, AppRow{app}) : AppRow{app});
+        rows.back().app = app;
+        rows.back().viaHomebrew = StudioDerived::canUpgradeAppViaHomebrew(state, app);
     }
-    m_appRows->setVisible(!m_shownRows.empty());
-    m_allCurrentLine->setVisible(m_shownRows.empty());
+    bool placesChanged = false;
+    for (const AppRow& gone : m_rows) {
+        placesChanged = placesChanged || gone.widget;
+        delete gone.widget;
+    }
+    for (int place = 0; place < static_cast<int>(rows.size()); ++place) {
+        AppRow& row = rows[static_cast<size_t>(place)];
+        if (!row.widget)
+            buildAppRow(row);
+        if (m_appRowsLayout->indexOf(row.widget) != place) {
+            m_appRowsLayout->removeWidget(row.widget);
+            m_appRowsLayout->insertWidget(place, row.widget);
+            placesChanged = true;
+        }
+        showInRow(row);
+    }
+    m_rows = std::move(rows);
+    if (placesChanged)
+        orderTabStops();
+    m_appRows->setVisible(!m_rows.empty());
+    m_allCurrentLine->setVisible(m_rows.empty());
     syncAllCurrentLine();
     syncRowButtons();
 }
@@ -375,10 +406,10 @@ void MenuBarUpdatePopoverView::syncAllCurrentLine()
 void MenuBarUpdatePopoverView::syncRowButtons()
 {
     const StudioState& state = m_viewModel.state();
-    for (size_t index = 0; index < m_rowButtons.size(); ++index) {
-        const bool opening = state.openingUpdateApps.contains(m_shownRows[index].app.id());
-        m_rowButtons[index]->setEnabled(!(m_shownRows[index].viaHomebrew && state.isBrewCommandRunning) && !opening);
-        m_rowButtons[index]->setSymbol(opening ? u"timer"_s : QString());
+    for (const AppRow& row : m_rows) {
+        const bool opening = state.openingUpdateApps.contains(row.app.id());
+        row.button->setEnabled(!(row.viaHomebrew && state.isBrewCommandRunning) && !opening);
+        row.button->setSymbol(opening ? u"timer"_s : QString());
     }
 }
 
@@ -392,7 +423,8 @@ bool MenuBarUpdatePopoverView::focusNextPrevChild(bool next)
 void MenuBarUpdatePopoverView::orderTabStops()
 {
     std::vector<QWidget*> stops{m_feedbackButton, m_trashAlertButton};
-    stops.insert(stops.end(), m_rowButtons.begin(), m_rowButtons.end());
+    for (const AppRow& row : m_rows)
+        stops.push_back(row.button);
     stops.insert(stops.end(), {m_checkButton, m_stopButton, m_upgradeAllButton, m_openStudioButton});
     for (size_t index = 1; index < stops.size(); ++index)
         QWidget::setTabOrder(stops[index - 1], stops[index]);
@@ -403,26 +435,26 @@ void MenuBarUpdatePopoverView::syncFooter()
     const StudioState& state = m_viewModel.state();
     const QString upgradable = QString::number(StudioDerived::outdatedBrewCount(state));
     m_checkButton->setEnabled(!state.isCheckingUpdates && !state.isBrewCommandRunning);
-    m_stopButton->setText(m_viewModel.t(u"Stop"_s, u"Durdur"_s));
+    truneSetTextIfChanged(*m_stopButton, m_viewModel.t(u"Stop"_s, u"Durdur"_s));
     m_stopButton->setVisible(state.isBrewCommandRunning);
     const QString upgradeTitle = m_viewModel.t(u"Upgrade All"_s, u"Tümünü Yükselt"_s);
     const QString upgradeCount = u" ("_s + upgradable + u")"_s;
-    m_upgradeAllButton->setText(upgradeTitle + upgradeCount);
+    truneSetTextIfChanged(*m_upgradeAllButton, upgradeTitle + upgradeCount);
     m_upgradeAllButton->setToolTip(upgradeTitle + upgradeCount);
     truneSetAccessibleName(*m_upgradeAllButton, upgradeTitle + upgradeCount);
     m_upgradeAllButton->setVisible(!state.isBrewCommandRunning && StudioDerived::outdatedBrewCount(state) >= 1);
-    m_openStudioButton->setText(m_viewModel.t(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
+    truneSetTextIfChanged(*m_openStudioButton, m_viewModel.t(u"Open Studio"_s, u"Stüdyoyu Aç"_s));
     m_openStudioButton->setMinimumWidth(m_openStudioButton->sizeHint().width());
     fitFooter();
 }
 
 // Long words (and wide fonts) may not leave room for every title in 340 px: Check first shows its
 // symbol alone, named by its tooltip; when the row is still too narrow, "Open Studio" goes to a
-// row of its own, so every title is shown whole.
+// row of its own, so every title is shown whole. Widths are measured before a title is set, so
+// Check's title changes only when its room does.
 void MenuBarUpdatePopoverView::fitFooter()
 {
     const QString title = m_viewModel.t(u"Check"_s, u"Denetle"_s);
-    m_checkButton->setText(title);
     m_checkButton->setToolTip(title);
     truneSetAccessibleName(*m_checkButton, title);
     const QWidget* middle = m_stopButton->isVisibleTo(this) ? static_cast<QWidget*>(m_stopButton)
@@ -430,20 +462,16 @@ void MenuBarUpdatePopoverView::fitFooter()
                                                             : nullptr;
     const int middleWidth = middle ? footerSpacing + middle->sizeHint().width() : 0;
     const int openStudio = footerSpacing + m_openStudioButton->sizeHint().width();
-    const auto fits = [this, middleWidth](int trailing) {
-        return m_checkButton->sizeHint().width() + middleWidth + trailing <= popoverWidth - 2 * outerPadding;
+    const auto fits = [&](bool titled, int trailing) {
+        const int check
+            = TruneGlassButtonLook::sizeHint(*m_checkButton, m_checkButton->symbol(), titled ? title : QString())
+                  .width();
+        return check + middleWidth + trailing <= popoverWidth - 2 * outerPadding;
     };
-    bool oneRow = fits(openStudio);
-    if (!oneRow) {
-        m_checkButton->setText(QString());
-        oneRow = fits(openStudio);
-        // On a row without "Open Studio", Check keeps its title when there is room for it.
-        if (!oneRow) {
-            m_checkButton->setText(title);
-            if (!fits(0))
-                m_checkButton->setText(QString());
-        }
-    }
+    const bool oneRow = fits(true, openStudio) || fits(false, openStudio);
+    // On a row without "Open Studio", Check keeps its title when there is room for it.
+    const bool titled = fits(true, oneRow ? openStudio : 0);
+    truneSetTextIfChanged(*m_checkButton, titled ? title : QString());
     for (QWidget* button : {static_cast<QWidget*>(m_checkButton), static_cast<QWidget*>(m_stopButton),
              static_cast<QWidget*>(m_upgradeAllButton)})
         button->setMinimumWidth(button->sizeHint().width());

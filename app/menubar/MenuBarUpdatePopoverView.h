@@ -6,14 +6,15 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
+class AppIconThumbnail;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class StudioSymbolGlyph;
+class TruneElidedLabel;
 class TruneFeedbackButton;
 class TruneFocusKeeper;
 class TruneGlassButton;
@@ -37,17 +38,24 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // What the rows of outdated apps were built from.
-    struct ShownRow {
+    // One row of an outdated app: what it shows and the widgets that show it. A row stays while
+    // its app stays among the first pending apps, so the button the user is on keeps the focus.
+    struct AppRow {
         InstalledAppRecord app;
         bool viaHomebrew = false;
-        bool operator==(const ShownRow&) const = default;
+        QWidget* widget = nullptr;
+        AppIconThumbnail* icon = nullptr;
+        TruneElidedLabel* name = nullptr;
+        QLabel* version = nullptr;
+        TruneGlassButton* button = nullptr;
     };
 
     QWidget* buildHeader();
     QWidget* buildTrashAlert();
     QWidget* buildFooter();
-    QWidget* buildAppRow(const ShownRow& row);
+    void buildAppRow(AppRow& row);
+    void showInRow(const AppRow& row) const;
+    const AppRow* rowOf(const QString& appID) const;
 
     void sync(StudioFields fields);
     void syncHeader();
@@ -72,9 +80,7 @@ private:
     QLabel* m_trashAlertDetail = nullptr;
     QWidget* m_appRows = nullptr;
     QVBoxLayout* m_appRowsLayout = nullptr;
-    std::vector<ShownRow> m_shownRows;
-    std::optional<TruneLanguage> m_rowsLanguage;
-    std::vector<TruneGlassButton*> m_rowButtons;
+    std::vector<AppRow> m_rows;
     QWidget* m_allCurrentLine = nullptr;
     StudioSymbolGlyph* m_allCurrentSymbol = nullptr;
     QLabel* m_allCurrentLabel = nullptr;

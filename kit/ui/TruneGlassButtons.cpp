@@ -41,18 +41,23 @@ qreal symbolSize(const QFontMetricsF& metrics)
     return std::round(metrics.ascent());
 }
 
-qreal symbolWidth(const QAbstractButton& button, const QString& symbol)
+qreal symbolWidth(const QFont& font, const QString& symbol, const QString& text)
 {
     if (symbol.isEmpty())
         return 0;
-    const QFontMetricsF metrics(button.font());
-    return symbolSize(metrics) + (button.text().isEmpty() ? 0 : symbolSpacing);
+    return symbolSize(QFontMetricsF(font)) + (text.isEmpty() ? 0 : symbolSpacing);
 }
 
-QSize labelSizeHint(const QAbstractButton& button, const ButtonLook& look, const QString& symbol = {})
+qreal symbolWidth(const QAbstractButton& button, const QString& symbol)
+{
+    return symbolWidth(button.font(), symbol, button.text());
+}
+
+QSize labelSizeHint(const QAbstractButton& button, const ButtonLook& look, const QString& symbol, const QString& text)
 {
     const QFontMetricsF metrics(button.font());
-    const qreal content = symbolWidth(button, symbol) + metrics.horizontalAdvance(truneShownButtonText(button.text()));
+    const qreal content
+        = symbolWidth(button.font(), symbol, text) + metrics.horizontalAdvance(truneShownButtonText(text));
     return {static_cast<int>(std::ceil(content + 2 * look.horizontalPadding)),
         static_cast<int>(std::ceil(metrics.height() + 2 * look.verticalPadding))};
 }
@@ -253,7 +258,7 @@ QSize TruneGlassButton::sizeHint() const
 
 QSize TruneGlassButton::minimumSizeHint() const
 {
-    return {static_cast<int>(2 * glassLook.horizontalPadding + symbolWidth(*this, m_symbol)), sizeHint().height()};
+    return TruneGlassButtonLook::minimumSizeHint(*this, m_symbol);
 }
 
 bool TruneGlassButton::hitButton(const QPoint& pos) const
@@ -271,7 +276,18 @@ namespace TruneGlassButtonLook {
 
 QSize sizeHint(const QAbstractButton& button, const QString& symbol)
 {
-    return labelSizeHint(button, glassLook, symbol);
+    return labelSizeHint(button, glassLook, symbol, button.text());
+}
+
+QSize sizeHint(const QAbstractButton& button, const QString& symbol, const QString& text)
+{
+    return labelSizeHint(button, glassLook, symbol, text);
+}
+
+QSize minimumSizeHint(const QAbstractButton& button, const QString& symbol)
+{
+    return {static_cast<int>(2 * glassLook.horizontalPadding + symbolWidth(button, symbol)),
+        sizeHint(button, symbol).height()};
 }
 
 bool hitButton(const QAbstractButton& button, const QPoint& pos)
@@ -301,7 +317,7 @@ namespace TrunePrimaryButtonLook {
 
 QSize sizeHint(const QAbstractButton& button, const QString& symbol)
 {
-    return labelSizeHint(button, primaryLook, symbol);
+    return labelSizeHint(button, primaryLook, symbol, button.text());
 }
 
 bool hitButton(const QAbstractButton& button, const QPoint& pos)

@@ -83,6 +83,11 @@ private:
 namespace TruneGlassButtonLook {
 
 QSize sizeHint(const QAbstractButton& button, const QString& symbol);
+// The size it would take with the title `text`, which a footer that fits titles measures before
+// it sets one.
+QSize sizeHint(const QAbstractButton& button, const QString& symbol, const QString& text);
+// The padding and the symbol: the title may be cut short.
+QSize minimumSizeHint(const QAbstractButton& button, const QString& symbol);
 bool hitButton(const QAbstractButton& button, const QPoint& pos);
 void paint(QPainter& painter, const QAbstractButton& button, bool isActive, const QString& symbol);
 

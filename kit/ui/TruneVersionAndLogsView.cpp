@@ -5,6 +5,7 @@
 #include "kit/localization/TruneText.h"
 #include "kit/platform/TruneDecimal.h"
 #include "kit/ui/TruneBrandMark.h"
+#include "kit/ui/TruneCheckableAccessible.h"
 #include "kit/ui/TruneFeedbackButton.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
@@ -75,6 +76,34 @@ private:
     QWidget* m_leading;
     QWidget* m_trailing;
     QBoxLayout* m_layout;
+};
+
+// One option of the level filter, in the glass look, lit while its level is the one listed. It
+// reads as a radio button, checked while its level is chosen; a click asks for the level, and the
+// sheet checks the chip once it lists that level.
+class LevelChip final : public QAbstractButton {
+public:
+    LevelChip(const QString& title, bool chosen)
+    {
+        setText(title);
+        truneActOnCheckableByClick(*this, QAccessible::RadioButton);
+        setChecked(chosen);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return TruneGlassButtonLook::sizeHint(*this, {}); }
+    QSize minimumSizeHint() const override { return TruneGlassButtonLook::minimumSizeHint(*this, {}); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return TruneGlassButtonLook::hitButton(*this, pos); }
+    void nextCheckState() override { }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        TruneGlassButtonLook::paint(painter, *this, isChecked(), {});
+    }
 };
 
 QColor levelColor(TruneLogLevel level)
@@ -296,7 +325,7 @@ QWidget* TruneVersionAndLogsView::levelFilter()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     for (const Option& option : options) {
-        auto* button = new TruneGlassButton(option.title, option.level == m_selectedMinLevel);
+        auto* button = new LevelChip(option.title, option.level == m_selectedMinLevel);
         button->setObjectName(QString::fromLatin1(option.name));
         button->setFont(truneFont(TruneTextStyle::caption, QFont::Medium));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -414,7 +443,7 @@ void TruneVersionAndLogsView::selectMinLevel(TruneLogLevel level)
 {
     m_selectedMinLevel = level;
     for (const auto& [buttonLevel, button] : m_levelButtons)
-        button->setActive(buttonLevel == level);
+        button->setChecked(buttonLevel == level);
     reloadEntries();
 }
 

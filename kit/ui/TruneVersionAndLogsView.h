@@ -101,7 +101,7 @@ private:
     QVBoxLayout* m_releaseList = nullptr;
     QVBoxLayout* m_logList = nullptr;
     TruneGlassButton* m_copyButton = nullptr;
-    std::map<TruneLogLevel, TruneGlassButton*> m_levelButtons;
+    std::map<TruneLogLevel, QAbstractButton*> m_levelButtons;
 
     // One thread, so a clear and the reload after it happen in that order. Declared last: its
     // destructor waits for the work before anything the work reports to goes away.

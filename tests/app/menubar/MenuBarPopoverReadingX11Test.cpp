@@ -1,7 +1,12 @@
 #include "app/menubar/MenuBarExtra.h"
+#include "tests/app/views/shell/ScreenReaderNews.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
+#include "tests/support/AccessibilityBusPeer.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
 
 #include <iostream>
 
@@ -73,4 +78,50 @@ TEST_F(PopoverReadingTest, TheOpenPopoverReadsEachRowButtonWithItsAppInBothLangu
         EXPECT_FALSE(lines.contains(u"button \"Download\""_s) || lines.contains(u"button \"İndir\""_s));
     }
     extra.popup()->close();
+}
+
+// A check that finds the same pending apps leaves the rows as they are: the row button the keyboard
+// is on keeps the focus, read as focused, and a screen reader hears nothing about the rows and
+// nothing it knew already, in each language.
+TEST_F(PopoverReadingTest, ACheckWithTheSamePendingAppsKeepsTheFocusedRowButtonAndTellsNothingNew)
+{
+    openStudioWithSamples();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto feedy = installed(u"Feedy"_s);
+        return feedy && feedy->updateAvailable;
+    }));
+    AccessibilityBusPeer peer;
+    ASSERT_TRUE(peer.connect()) << "the program is found on the accessibility bus";
+    MenuBarExtra extra(
+        *model, [] {}, accentColor(TruneProductPalette::deepEmerald));
+    extra.showPopup();
+    QWidget& popup = *extra.popup();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == &popup; }));
+    QWidget& rows = *findNamed<QWidget>(popup, u"popoverAppRows"_s);
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        model->setLanguage(language);
+        settle();
+        const QString feedy = model->t(u"Download Feedy"_s, u"Feedy uygulamasını indir"_s);
+        const auto focusedName = [] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused ? accessibleOf(focused)->text(QAccessible::Name) : QString();
+        };
+        // Tab from the top of the popover down to Feedy's button, as a keyboard user goes.
+        for (int press = 0; press < 8 && focusedName() != feedy; ++press)
+            QTest::keyClick(&popup, Qt::Key_Tab);
+        ASSERT_EQ(focusedName(), feedy);
+        const QPointer<QWidget> button = QApplication::focusWidget();
+        settle();
+
+        NewsChecker checker(popup);
+        ASSERT_TRUE(refreshed());
+        settle();
+        EXPECT_EQ(checker.takeStale(), QStringList());
+        EXPECT_EQ(checker.heardWithin(rows), QStringList()) << "the rows show what they showed";
+        ASSERT_TRUE(button) << "Feedy's row button is still there";
+        EXPECT_EQ(QApplication::focusWidget(), button.data());
+        EXPECT_EQ(peer.has(accessibleOf(button), AccessibilityBusPeer::State::focused), true);
+    }
+    popup.close();
 }

@@ -3,12 +3,12 @@
 #include "kit/ui/TruneBrandMark.h"
 #include "kit/ui/TruneButtonText.h"
 #include "kit/ui/TruneFeedbackButton.h"
-#include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGroundBackground.h"
 #include "kit/ui/TruneVersionBadgeButton.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempHome.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -86,6 +86,23 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
 
+    // The level chips a screen reader reads as checked; each must read as a checkable radio button
+    // named by its title.
+    static QStringList checkedLevelChips(QWidget& sheet)
+    {
+        QStringList checked;
+        for (const char* name : {"levelAll", "levelInfo", "levelWarn", "levelError"}) {
+            auto* chip = sheet.findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(chip);
+            EXPECT_EQ(read->role(), QAccessible::RadioButton) << name;
+            EXPECT_EQ(read->text(QAccessible::Name), chip->text()) << name;
+            EXPECT_TRUE(read->state().checkable) << name;
+            if (read->state().checked)
+                checked.append(QString::fromLatin1(name));
+        }
+        return checked;
+    }
+
     TempHome home;
     TruneAppLogger logger;
     TruneBundle bundle{{}, home.filePath(u"Resources"_s)};
@@ -135,7 +152,24 @@ TEST_F(VersionSheetTest, TheLevelFilterChangesTheRowsNewestFirst)
         sheet->waitForWork();
         EXPECT_EQ(sheet->selectedMinLevel(), step.level);
         EXPECT_EQ(texts(*sheet, u"logMessage"_s), step.messages);
-        EXPECT_TRUE(sheet->findChild<TruneGlassButton*>(QString::fromLatin1(step.button))->isActive());
+        EXPECT_EQ(checkedLevelChips(*sheet), QStringList{QString::fromLatin1(step.button)});
+    }
+}
+
+// A screen reader reads the level chips as radio buttons with the chosen level checked, from the
+// start and after each change, in either language; a click on the chosen chip keeps it chosen.
+TEST_F(VersionSheetTest, TheLevelChipsReadAsRadioButtonsWithTheChosenLevelChecked)
+{
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        SCOPED_TRACE(language.rawValue().toStdString());
+        auto sheet = openSheet(language);
+        EXPECT_EQ(checkedLevelChips(*sheet), QStringList{u"levelAll"_s});
+        for (const char* chosen : {"levelWarn", "levelWarn", "levelError", "levelAll"}) {
+            SCOPED_TRACE(chosen);
+            click(*sheet, QString::fromLatin1(chosen));
+            sheet->waitForWork();
+            EXPECT_EQ(checkedLevelChips(*sheet), QStringList{QString::fromLatin1(chosen)});
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "kit/ui/TruneVersionAndLogsView.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
 #include "tests/support/AccessibilityBusPeer.h"
 
@@ -5,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QListView>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace studioaccessibility;
@@ -48,6 +50,35 @@ TEST_F(ScreenReaderOverTheBusTest, TheAppsChipsAreRadioButtonsCheckedWhileTheirF
                 EXPECT_EQ(peer.has(chip, AccessibilityBusPeer::State::checked), kind == chosen);
             }
         }
+    }
+}
+
+// In the version-and-logs sheet the level chips are read as radio buttons, the chosen level
+// checked, and the check follows the level chosen by keyboard, in English and in Turkish.
+TEST_F(ScreenReaderOverTheBusTest, TheLogLevelChipsAreRadioButtonsCheckedWhileTheirLevelIsListed)
+{
+    openStudio();
+    const char* const chips[] = {"levelAll", "levelInfo", "levelWarn", "levelError"};
+    for (const TruneLanguage language : {TruneLanguage::en, TruneLanguage::tr}) {
+        model->setLanguage(language);
+        model->setVersionLogsSheetPresented(true);
+        ASSERT_TRUE(waitUntil([&] { return view->versionSheet() && view->versionSheet()->isVisible(); }));
+        TruneVersionAndLogsView& sheet = *view->versionSheet();
+        for (const char* chosen : {"levelAll", "levelWarn", "levelError"}) {
+            SCOPED_TRACE(language.rawValue().toStdString() + ", " + chosen + " chosen");
+            QAbstractButton& chip = *findNamed<QAbstractButton>(sheet, QString::fromLatin1(chosen));
+            chip.setFocus(Qt::TabFocusReason);
+            QTest::keyClick(&chip, Qt::Key_Space);
+            sheet.waitForWork();
+            for (const char* name : chips) {
+                SCOPED_TRACE(name);
+                QAccessibleInterface* read = accessibleOf(findNamed<QAbstractButton>(sheet, QString::fromLatin1(name)));
+                EXPECT_EQ(peer.roleName(read), u"radio button"_s);
+                EXPECT_EQ(peer.has(read, AccessibilityBusPeer::State::checked), qstrcmp(name, chosen) == 0);
+            }
+        }
+        model->setVersionLogsSheetPresented(false);
+        ASSERT_TRUE(waitUntil([&] { return view->versionSheet() == nullptr; }));
     }
 }
 

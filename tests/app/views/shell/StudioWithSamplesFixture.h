@@ -116,6 +116,14 @@ protected:
         return done;
     }
 
+    // A refresh a minute after the last, as the timer or the user starts one.
+    bool refreshed()
+    {
+        letTimePass(std::chrono::minutes(1));
+        model->refreshAllAndCheckUpdates();
+        return waitUntil([&] { return !model->state().isCheckingUpdates; }) && waitForStudioWork();
+    }
+
     QListView& list(const QString& name) const { return *findNamed<QListView>(*view, name); }
 
     LoopbackHttpServer server;
