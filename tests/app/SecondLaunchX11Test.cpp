@@ -400,7 +400,7 @@ TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
         << "the batch's entry waits for the store";
     typeInto(window, u"ctrl+q"_s);
     // The quitting copy waits for its write for as long as the lock is held.
-    EXPECT_TRUE(waitUntilWithin(quitWatchdog, [&] { return ownerOfTheProgramsName() == 0; }))
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return ownerOfTheProgramsName() == 0; }))
         << "the quitting copy let go of its name at once";
     EXPECT_TRUE(waitUntilWithin(quitWatchdog, [&] { return visibleStudioWindow(first.processId()).isEmpty(); }))
         << "its window went at once";
