@@ -53,11 +53,11 @@ std::unique_ptr<UpdateStudioViewModel> makeViewModel(
 
 } // namespace
 
-int TruneUpdateApp::main(int argc, char* argv[])
+int TruneUpdateApp::main(int argc, char* argv[], ProgramEnd::Options end)
 {
     // Counted from the quit's request: the windows' teardown takes from the same time as the work
     // still running. Made first, so that it outlives everything that may start the count.
-    ProgramEnd programEnd;
+    ProgramEnd programEnd(std::move(end));
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(u"Quorvane"_s);
     QCoreApplication::setApplicationName(u"TruneUpdate"_s);
@@ -121,6 +121,7 @@ void TruneUpdateApp::withdraw()
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
     m_viewModel->releaseGlobalHotkey();
+    m_viewModel->holdStoreReadsUntilExit();
     // No event loop runs any more to hand the hidden windows over to the display server.
     QGuiApplication::sync();
 }

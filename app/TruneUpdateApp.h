@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramEnd.h"
 #include "app/viewmodel/UpdateStudioEnvironment.h"
 
 #include <QObject>
@@ -28,8 +29,8 @@ public:
     static constexpr QSize studioMinimumSize{1080, 700};
 
     // The process's entry: one running copy per user (a later launch fronts it and exits), then
-    // the program until it quits. Returns the exit code.
-    static int main(int argc, char* argv[]);
+    // the program until it quits, which ends within `end`'s bounds. Returns the exit code.
+    static int main(int argc, char* argv[], ProgramEnd::Options end = {});
 
     // How much a new program does at once: all of it, or only what a launch that steps aside for
     // the running copy may do unseen (the view model without its first work, the studio window
@@ -60,7 +61,8 @@ public:
     // the session, so this copy runs without the hand-over to later launches.
     void tellNameHeldByAnother();
     // The quit has begun: hides every window and takes the tray item and the global hot key away
-    // at once, so that nothing of this copy is seen or answers while its last writes land.
+    // at once, so that nothing of this copy is seen or answers while its last writes land, and
+    // has a copy started meanwhile read the settings again once they have landed.
     void withdraw();
 
 protected:

@@ -22,6 +22,7 @@ public:
         files = make(u"studio.files"_s, 2);
         settings = make(u"studio.settings"_s, 1);
         history = make(u"studio.history"_s, 1);
+        settingsReads = make(u"studio.settingsReads"_s, 1);
         views = make(u"studio.views"_s, 2);
     }
 
@@ -31,13 +32,14 @@ public:
     QThreadPool* files = nullptr;
     QThreadPool* settings = nullptr;
     QThreadPool* history = nullptr;
+    QThreadPool* settingsReads = nullptr;
     QThreadPool* views = nullptr;
 
     // Writes first, so that a task stuck elsewhere does not take the time they need; the refresh
     // pool before the sizes pool, which its work may still feed.
-    std::array<QThreadPool*, 7> inEndingOrder() const
+    std::array<QThreadPool*, 8> inEndingOrder() const
     {
-        return {settings, history, refresh, sizes, homebrew, files, views};
+        return {settings, history, refresh, sizes, homebrew, files, views, settingsReads};
     }
 
 private:
@@ -108,6 +110,11 @@ QThreadPool& settings()
 QThreadPool& history()
 {
     return *pools().history;
+}
+
+QThreadPool& settingsReads()
+{
+    return *pools().settingsReads;
 }
 
 QThreadPool& views()

@@ -20,6 +20,9 @@ QThreadPool& settings();
 // The history's, likewise; apart from the settings, whose writes never wait behind a long
 // history's read.
 QThreadPool& history();
+// The settings' second read at the start, which waits for every other copy's writes, however
+// long another copy holds the store: apart from the writes, which never wait behind it.
+QThreadPool& settingsReads();
 // The views' quick look-ups (whether a bundle is still on disk, a dropped file's address), kept
 // apart so that they never wait behind a long scan or move.
 QThreadPool& views();

@@ -130,7 +130,7 @@ void UpdateStudioViewModel::startFirstWork()
 
 bool UpdateStudioViewModel::hasLoadedStoredFiles() const
 {
-    return d->storedFilesLoaded && d->storedHistoryLoaded;
+    return d->storedFilesLoaded && d->configReadBetweenWrites && d->storedHistoryLoaded;
 }
 
 // A hand-edited settings file may take a while to read, so the window comes up with the defaults
@@ -153,14 +153,10 @@ void UpdateStudioViewModel::loadStoredFiles(std::promise<bool> includePrerelease
 
 void UpdateStudioViewModel::applyStoredConfig(TruneUpdateConfig config)
 {
-    for (const auto& change : d->configChangesBeforeLoad)
+    for (const auto& change : d->configChangesBeforeReadBetweenWrites)
         change(config);
-    const bool changedBeforeLoad = !d->configChangesBeforeLoad.empty();
-    d->configChangesBeforeLoad.clear();
     d->storedFilesLoaded = true;
     assign(StudioField::config, &StudioState::config, std::move(config));
-    if (changedBeforeLoad)
-        saveConfig();
 
     configureTrashWatcher();
     scheduleAutoCheckTimer();
@@ -171,6 +167,43 @@ void UpdateStudioViewModel::applyStoredConfig(TruneUpdateConfig config)
         u"lifecycle"_s);
     refreshAllAndCheckUpdates();
     loadStoredHistory();
+    loadConfigBetweenWrites();
+}
+
+// The first read takes no lock, for another copy may hold the store's lock for ever; but a copy
+// that is quitting may still have a change of the settings to write, which that read missed. Asked
+// for once the first read's settings are shown, so that its answer comes after them; on a pool of
+// its own, so that no write waits behind it.
+void UpdateStudioViewModel::loadConfigBetweenWrites()
+{
+    StudioThreadPools::settingsReads().start([self = QPointer(this), store = d->store] {
+        // A read that throws leaves the settings shown as they are.
+        std::optional<TruneUpdateConfig> config
+            = resultOrFailure([&] { return std::optional(store.loadConfigBetweenWrites()); },
+                [](const std::exception&) { return std::optional<TruneUpdateConfig>(); });
+        post(self, [config = std::move(config)](UpdateStudioViewModel& model) mutable {
+            model.applyConfigReadBetweenWrites(std::move(config));
+        });
+    });
+}
+
+// What this copy changed meanwhile stands: it is made again on what was read.
+void UpdateStudioViewModel::applyConfigReadBetweenWrites(std::optional<TruneUpdateConfig> read)
+{
+    std::vector<std::function<void(TruneUpdateConfig&)>> changes
+        = std::exchange(d->configChangesBeforeReadBetweenWrites, {});
+    d->configReadBetweenWrites = true;
+    if (!read)
+        return;
+    TruneUpdateConfig config = std::move(*read);
+    for (const auto& change : changes)
+        change(config);
+    const TruneUpdateConfig shown = m_state.config;
+    assign(StudioField::config, &StudioState::config, config);
+    if (config.watchTrashForLeftovers != shown.watchTrashForLeftovers)
+        configureTrashWatcher();
+    if (config.autoCheckIntervalHours != shown.autoCheckIntervalHours)
+        scheduleAutoCheckTimer();
 }
 
 // A long history takes seconds to read on a busy machine, and the first check needs the settings

@@ -59,7 +59,8 @@ public:
     // Whether the stored settings and history have been read. They are read off the main thread
     // when the view model is made, the history once the settings are in; until then the state
     // holds the defaults and no history, and the feeds of the first refresh, the Trash watcher
-    // and the check timer wait for the settings.
+    // and the check timer wait for the settings. The settings are read twice: at once, and again
+    // once no other copy writes them (a copy that quits may still be writing its last change).
     bool hasLoadedStoredFiles() const;
     // Changes are announced once per turn of the event loop; this announces those collected so far
     // at once, for a window about to paint, so that its frame shows the state as it is.
@@ -77,6 +78,9 @@ public:
     // The program quits: lets go of the global hot key at once, so that a copy started while this
     // one still finishes can take it.
     void releaseGlobalHotkey();
+    // The program quits: a copy started from now on reads the settings again only once this
+    // process has ended, and so after the writes it still has to land.
+    void holdStoreReadsUntilExit();
 
     // Switches the interface language and stores it as the user's choice.
     void setLanguage(TruneLanguage language);
@@ -132,9 +136,10 @@ public:
     void receiveTrashAlert(const TrashLeftoverAlert& alert);
 
     // --- Settings, watchers, timers and system hooks ---
-    // Changes the settings in place, saves them, restarts the Trash watcher and the timer. Before
-    // the stored settings are read, `change` is kept and made again on them, so it must own what
-    // it uses.
+    // Changes the settings in place, saves the change, restarts the Trash watcher and the timer.
+    // The change is saved as itself, made on the stored settings, so `change` must name its
+    // outcome (set a value, add or remove an entry) rather than toggle, and must own what it uses:
+    // it is also made again on the settings each read of the stored ones brings.
     void updateConfig(const std::function<void(TruneUpdateConfig&)>& change);
     // Starts (or restarts) the Trash watcher when the setting is on, else stops it.
     void configureTrashWatcher();
@@ -238,13 +243,15 @@ private:
     // to `includePrereleases` as soon as it is read, for the first pass's feed check.
     void loadStoredFiles(std::promise<bool> includePrereleases);
     void applyStoredConfig(TruneUpdateConfig config);
+    void loadConfigBetweenWrites();
+    void applyConfigReadBetweenWrites(std::optional<TruneUpdateConfig> read);
     void loadStoredHistory();
     void applyStoredHistory(std::vector<UpdateLogEntry> history);
-    // Shows the changed settings and saves them; returns false while the stored settings are still
-    // being read, when the change is kept for them instead.
+    // Shows the changed settings and saves the change; returns false while the stored settings are
+    // still being read, when the Trash watcher and the timer wait for them.
     bool changeConfig(std::function<void(TruneUpdateConfig&)> change);
     void recordHistory(UpdateLogEntry entry);
-    void saveConfig();
+    void saveConfigChange(std::function<void(TruneUpdateConfig&)> change);
     // Hands `url` to the environment's opener on a worker, for the desktop may take a while to
     // answer, and gives `then` its answer on the main thread while this view model exists.
     void openExternally(const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then);

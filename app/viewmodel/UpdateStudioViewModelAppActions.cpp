@@ -212,10 +212,12 @@ void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
         });
 }
 
-void UpdateStudioViewModel::saveConfig()
+// Another copy may write the settings too (one that is quitting, say): the change is made on what
+// is stored when it is written, so that neither copy's changes to other settings are lost.
+void UpdateStudioViewModel::saveConfigChange(std::function<void(TruneUpdateConfig&)> change)
 {
     StoredFileWrites::start(
-        StudioThreadPools::settings(), u"the settings"_s, [store = d->store, config = m_state.config]() mutable {
-            resultOrFailure([&] { store.saveConfig(config); }, [](const std::exception&) {});
+        StudioThreadPools::settings(), u"the settings"_s, [store = d->store, change = std::move(change)]() mutable {
+            resultOrFailure([&] { store.saveConfigChange(change); }, [](const std::exception&) {});
         });
 }

@@ -82,9 +82,10 @@ struct UpdateStudioViewModel::Private {
     UninstallSession uninstallSession;
 
     UpdateConfigStore store;
-    bool storedFilesLoaded = false; // the settings
-    // What the user changed before the stored settings were read, made again on them once read.
-    std::vector<std::function<void(TruneUpdateConfig&)>> configChangesBeforeLoad;
+    bool storedFilesLoaded = false;       // the settings, read at once
+    bool configReadBetweenWrites = false; // and again once no other copy writes them
+    // What the user changed before the second read of the settings, made again on each read.
+    std::vector<std::function<void(TruneUpdateConfig&)>> configChangesBeforeReadBetweenWrites;
     bool storedHistoryLoaded = false;
     bool historyClearedBeforeLoad = false;
     SparkleUpdateChecker sparkleChecker;

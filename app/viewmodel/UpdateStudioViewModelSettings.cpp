@@ -39,18 +39,16 @@ void UpdateStudioViewModel::updateConfig(const std::function<void(TruneUpdateCon
     scheduleAutoCheckTimer();
 }
 
-// Saving before the stored settings are read would write the defaults over them.
+// The change alone is saved, made on the stored settings, so it may be saved before they are read.
 bool UpdateStudioViewModel::changeConfig(std::function<void(TruneUpdateConfig&)> change)
 {
     TruneUpdateConfig config = m_state.config;
     change(config);
     assign(StudioField::config, &StudioState::config, std::move(config));
-    if (!d->storedFilesLoaded) {
-        d->configChangesBeforeLoad.push_back(std::move(change));
-        return false;
-    }
-    saveConfig();
-    return true;
+    saveConfigChange(change);
+    if (!d->configReadBetweenWrites)
+        d->configChangesBeforeReadBetweenWrites.push_back(std::move(change));
+    return d->storedFilesLoaded;
 }
 
 void UpdateStudioViewModel::configureTrashWatcher()
@@ -175,6 +173,11 @@ void UpdateStudioViewModel::releaseGlobalHotkey()
 {
     d->hotkeyManager.reset();
     assign(StudioField::globalHotkeyRegistered, &StudioState::globalHotkeyRegistered, false);
+}
+
+void UpdateStudioViewModel::holdStoreReadsUntilExit()
+{
+    d->store.holdReadsUntilExit();
 }
 
 void UpdateStudioViewModel::performGlobalHotkeyAction()

@@ -66,6 +66,22 @@ private:
     int m_fd = -1;
 };
 
+// The folder of the documents, opened for its lock; -1 when it cannot be opened.
+int openFolder(const QString& directory)
+{
+    return ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Waits until no copy holds the reads for the writes it still has to land.
+void waitForQuittingCopies(const QString& directory)
+{
+    const int folder = openFolder(directory);
+    if (folder < 0)
+        return;
+    while (::flock(folder, LOCK_SH) != 0 && errno == EINTR) { }
+    ::close(folder);
+}
+
 template <typename Document> std::optional<Document> readDocument(const QString& path)
 {
     const std::expected<QByteArray, TruneSafeFileError> bytes = TruneSafeFile::readRegularFile(path, maxDocumentBytes);
@@ -179,11 +195,39 @@ TruneUpdateConfig UpdateConfigStore::loadConfig() const
     return readDocument<TruneUpdateConfig>(m_configURL).value_or(TruneUpdateConfig{});
 }
 
+TruneUpdateConfig UpdateConfigStore::loadConfigBetweenWrites() const
+{
+    // The folder's lock is let go of before the writes' lock is waited for, so that a copy which
+    // quits meanwhile may still take it.
+    waitForQuittingCopies(m_directoryURL);
+    const StoreLock lock(m_directoryURL, StoreLock::Use::read);
+    return loadConfig();
+}
+
 void UpdateConfigStore::saveConfig(const TruneUpdateConfig& config)
 {
     const StoreLock lock(m_directoryURL);
     if (lock.isHeld())
         writeDocument(m_configURL, isReadable<TruneUpdateConfig>(m_configURL), serialized(config));
+}
+
+void UpdateConfigStore::saveConfigChange(const std::function<void(TruneUpdateConfig&)>& change)
+{
+    const StoreLock lock(m_directoryURL);
+    if (!lock.isHeld())
+        return;
+    const std::optional<TruneUpdateConfig> stored = readDocument<TruneUpdateConfig>(m_configURL);
+    TruneUpdateConfig config = stored.value_or(TruneUpdateConfig{});
+    change(config);
+    writeDocument(m_configURL, stored.has_value(), serialized(config));
+}
+
+void UpdateConfigStore::holdReadsUntilExit() const
+{
+    const int folder = openFolder(m_directoryURL);
+    // Left open on success: the system lets go of the lock only as the process ends.
+    if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0)
+        ::close(folder);
 }
 
 std::vector<UpdateLogEntry> UpdateConfigStore::loadHistory() const

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Keeps the settings ("config.json") and the operation history ("history.json", newest first)
@@ -21,6 +22,11 @@
 // Every save and append holds an exclusive lock on "store.lock" in the folder while it reads and
 // writes, so several threads or processes may use the same folder without losing each other's
 // entries. A save that cannot take the lock writes nothing.
+//
+// A copy of the program that quits may still have writes to land when the next copy starts: it
+// holds the folder itself locked until its process ends (holdReadsUntilExit()), and the next
+// copy's loadConfigBetweenWrites() waits for that lock, so that it reads what the quitting copy
+// wrote last. The folder's lock keeps no write waiting.
 class UpdateConfigStore final {
 public:
     // "Quorvane/TruneUpdate" in the per-user data folder: ~/Library/Application Support on
@@ -38,7 +44,20 @@ public:
     // The stored settings, or the defaults when config.json is missing or cannot be decoded
     // as a whole.
     TruneUpdateConfig loadConfig() const;
+    // The same, read while no save or append of any process or thread is under way, and once no
+    // copy that holds reads until its end (holdReadsUntilExit()) runs any more: what such a copy
+    // still had to write is in what it returns. Waits for both locks as long as they are held.
+    TruneUpdateConfig loadConfigBetweenWrites() const;
     void saveConfig(const TruneUpdateConfig& config);
+    // Makes `change` on the stored settings (the defaults when they cannot be read) and writes
+    // them, in one step under the store's lock: a setting that another copy wrote meanwhile, and
+    // that `change` leaves alone, is kept. `change` runs on the calling thread.
+    void saveConfigChange(const std::function<void(TruneUpdateConfig&)>& change);
+    // For a copy that quits: from now until this process ends (however it ends),
+    // loadConfigBetweenWrites() of another process waits, so that the writes this one still has
+    // to land are in what it reads. Takes nothing when another copy already holds the reads, or
+    // when the folder does not exist yet.
+    void holdReadsUntilExit() const;
 
     // The stored history in stored order, not trimmed; empty when history.json is missing or
     // any entry in it cannot be decoded.

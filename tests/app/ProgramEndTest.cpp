@@ -30,6 +30,20 @@ namespace {
 
 constexpr int kExitCode = 3;
 
+// What a quit whose bound is at most a second must have ended well within.
+constexpr std::chrono::milliseconds quitWatchdog = 10s;
+
+// Ends the death test's process with `message` on standard error unless it has ended within
+// `watchdog` (grown with the load): a quit that never ends fails its test within seconds.
+void endAfter(std::chrono::milliseconds watchdog, const char* message)
+{
+    std::thread([watchdog = scaledWithLoad(watchdog), message] {
+        std::this_thread::sleep_for(watchdog);
+        std::fputs(message, stderr);
+        std::abort();
+    }).detach();
+}
+
 std::latch& neverReleased()
 {
     static auto* const latch = new std::latch(1);
@@ -47,6 +61,7 @@ void holdForever(QThreadPool& pool)
 {
     for (QThreadPool* pool : pools())
         holdForever(*pool);
+    endAfter(quitWatchdog, "the quit did not end the process\n");
     const int returned = ProgramEnd({.quit = 1s}).end(kExitCode);
     std::fprintf(stderr, "the quit came back with %d instead of ending the process\n", returned);
     std::abort();
@@ -59,7 +74,7 @@ void holdForever(QThreadPool& pool)
 {
     ProgramEnd programEnd({.quit = 100ms});
     programEnd.begin();
-    std::this_thread::sleep_for(testDeadline());
+    std::this_thread::sleep_for(scaledWithLoad(quitWatchdog));
     std::fputs("the process outlived its quit\n", stderr);
     std::abort();
 }
@@ -105,6 +120,7 @@ void holdForever(QThreadPool& pool)
     StoredFileWrites::start(StudioThreadPools::history(), u"the write behind a read"_s, land);
 
     constexpr auto bound = 100ms;
+    endAfter(bound * 20 + quitWatchdog, "the quit waited for the writes without end\n");
     ProgramEnd programEnd({.quit = bound});
     programEnd.begin();
     StoredFileWrites::start(StudioThreadPools::history(), u"the write accepted during the teardown"_s, land);
@@ -126,11 +142,7 @@ void printAsLogged(const QString& line)
 // for it past its own bound, but only so long.
 [[noreturn]] void quitWithAWriteThatNeverLands(const std::function<void()>& accept)
 {
-    std::thread([] {
-        std::this_thread::sleep_for(testDeadline());
-        std::fputs("the quit waited for the write without end\n", stderr);
-        std::abort();
-    }).detach();
+    endAfter(quitWatchdog, "the quit waited for the write without end\n");
     accept();
     std::_Exit(ProgramEnd({.quit = 100ms, .writesPastQuit = 200ms, .log = printAsLogged}).end(kExitCode));
 }
@@ -166,7 +178,7 @@ TEST(ProgramEndTest, AQuitEndsTheProcessWhileWorkersIgnoreTheStop)
             [] {
                 return std::vector{&StudioThreadPools::refresh(), &StudioThreadPools::sizes(),
                     &StudioThreadPools::homebrew(), &StudioThreadPools::files(), &StudioThreadPools::settings(),
-                    &StudioThreadPools::history(), &StudioThreadPools::views()};
+                    &StudioThreadPools::history(), &StudioThreadPools::views(), &StudioThreadPools::settingsReads()};
             }},
         // The feedback form's opener runs there, and the application object waits for it as it goes.
         {"Qt's global pool", [] { return std::vector{QThreadPool::globalInstance()}; }},
@@ -283,7 +295,7 @@ TEST(ProgramEndTest, AQuitEndsWhileAnotherProcessHoldsTheStoreAndNamesWhatItCoul
     HeldStoreLock lock(store.directoryURL());
     ASSERT_TRUE(lock.isHeld());
     program.write("quit\n");
-    const bool ended = waitUntil([&] { return program.state() == QProcess::NotRunning; });
+    const bool ended = waitUntilWithin(quitWatchdog, [&] { return program.state() == QProcess::NotRunning; });
     if (!ended) {
         program.kill();
         program.waitForFinished();

@@ -2,10 +2,12 @@
 #include "core/records/UpdateConfigStore.h"
 #include "kit/platform/TruneBundle.h"
 #include "tests/app/StudioTestHome.h"
+#include "tests/support/AccessibilityBusPeer.h"
 #include "tests/support/BundleMaker.h"
 #include "tests/support/FakeBrew.h"
 #include "tests/support/HeldStoreLock.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PrivateAccessibilityBus.h"
 #include "tests/support/StandInTrayHost.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestWaits.h"
@@ -34,6 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString studioTitle = u"TruneUpdate — by Quorvane"_s;
+// What a quit must have done well within: its bound is 1.5 s.
+constexpr std::chrono::milliseconds quitWatchdog = 4 * ProgramEnd::defaultBound;
 
 QString xdotool(const QStringList& arguments)
 {
@@ -158,11 +162,13 @@ struct HomeWithHistory {
         u"Lumen"_s, UpdateLogAction::brewUpgrade, std::nullopt, std::nullopt, UpdateLogStatus::success, u"lumen"_s};
 };
 
-// Starts the program and asks it to upgrade every package, until brew is asked for an upgrade.
-void startAndUpgradeAll(QProcess& program, const OutdatedBrew& brew, QString& window)
+// Starts the program (`path`) and asks it to upgrade every package, until brew is asked for an
+// upgrade.
+void startAndUpgradeAll(QProcess& program, const OutdatedBrew& brew, QString& window,
+    const QString& path = QStringLiteral(TRUNE_PROGRAM_PATH))
 {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    program.start(path, {});
     ASSERT_TRUE(program.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(program.processId())).isEmpty(); }));
     // "Upgrade All Homebrew" does nothing until brew's packages are in; once it runs, a press more
@@ -222,7 +228,7 @@ TEST(SecondLaunchTest, ASecondLaunchFrontsTheFirstAndExitsAndCtrlQQuits)
     EXPECT_EQ(first.state(), QProcess::Running);
 
     typeInto(visibleStudioWindow(first.processId()), u"ctrl+q"_s);
-    ASSERT_TRUE(waitUntil([&] { return first.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return first.state() == QProcess::NotRunning; }));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(waitUntil([] { return !ownsTheProgramsName(); }));
@@ -327,7 +333,7 @@ TEST(ProgramQuitTest, CtrlQDuringAnUpdateCheckHangsUpOnAStalledFeedAndExits)
     ASSERT_TRUE(waitUntil([&] { return !visibleStudioWindow(program.processId()).isEmpty(); }));
 
     typeInto(visibleStudioWindow(program.processId()), u"ctrl+q"_s);
-    const bool exited = waitUntil([&] { return program.state() == QProcess::NotRunning; });
+    const bool exited = waitUntilWithin(quitWatchdog, [&] { return program.state() == QProcess::NotRunning; });
     if (!exited) {
         program.kill();
         program.waitForFinished();
@@ -361,7 +367,8 @@ TEST(ProgramQuitTest, AQuitRightAfterABatchUpgradeKeepsItsHistoryEntry)
     program.waitForFinished(int(3 * ProgramEnd::defaultBound.count()));
     lock.release();
 
-    ASSERT_TRUE(waitUntil([&] { return program.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return program.state() == QProcess::NotRunning; }))
+        << "the quit ended once its write landed";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     const std::vector<UpdateLogEntry> history = store.loadHistory();
     ASSERT_EQ(history.size(), 2u) << "the batch's entry was lost";
@@ -382,7 +389,8 @@ TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
 
     QProcess first;
     QString window;
-    ASSERT_NO_FATAL_FAILURE(startAndUpgradeAll(first, scene.brew, window));
+    ASSERT_NO_FATAL_FAILURE(
+        startAndUpgradeAll(first, scene.brew, window, QStringLiteral(TRUNE_LONG_WRITES_PROGRAM_PATH)));
     QString firstTrayItem;
     ASSERT_TRUE(waitUntil([&] { return !(firstTrayItem = trayItemOf(first.processId())).isEmpty(); }));
     HeldStoreLock lock(store.directoryURL());
@@ -391,16 +399,14 @@ TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
     ASSERT_TRUE(waitUntil([&] { return lock.waitingProcesses().contains(first.processId()); }))
         << "the batch's entry waits for the store";
     typeInto(window, u"ctrl+q"_s);
-    const auto withdrawn = [&] {
-        return ownerOfTheProgramsName() == 0 && visibleStudioWindow(first.processId()).isEmpty()
-            && ownerOf(firstTrayItem) == 0;
-    };
-    EXPECT_TRUE(waitUntil([&] { return withdrawn() || first.state() != QProcess::Running; }))
-        << "nothing of the quitting copy is seen or answers while it still runs";
+    // The quitting copy waits for its write for as long as the lock is held.
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return ownerOfTheProgramsName() == 0; }))
+        << "the quitting copy let go of its name at once";
+    EXPECT_TRUE(waitUntilWithin(quitWatchdog, [&] { return visibleStudioWindow(first.processId()).isEmpty(); }))
+        << "its window went at once";
+    EXPECT_TRUE(waitUntilWithin(quitWatchdog, [&] { return ownerOf(firstTrayItem) == 0; }))
+        << "its tray item went at once";
     ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its write could land";
-    EXPECT_EQ(ownerOfTheProgramsName(), 0) << "the quitting copy let go of its name";
-    EXPECT_TRUE(visibleStudioWindow(first.processId()).isEmpty()) << "its window went";
-    EXPECT_EQ(ownerOf(firstTrayItem), 0) << "its tray item went";
 
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -424,7 +430,8 @@ TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
     ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its write could land";
 
     lock.release();
-    ASSERT_TRUE(waitUntil([&] { return first.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return first.state() == QProcess::NotRunning; }))
+        << "the quitting copy ended once its write landed";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     const std::vector<UpdateLogEntry> history = store.loadHistory();
@@ -432,4 +439,62 @@ TEST(ProgramQuitTest, ALaunchWhileTheQuitStillWritesIsAnOrdinaryStart)
     EXPECT_TRUE(history.front().appName.startsWith(u"Homebrew Batch"_s)) << history.front().appName.toStdString();
     EXPECT_EQ(second.state(), QProcess::Running);
     endProgram(second);
+}
+
+// The user upgrades every package, ticks a setting and quits while another process holds the
+// store's lock, and starts the program again at once, where a second setting is ticked before the
+// lock is let go. The new copy shows the first tick once the quitting copy has written it, keeps
+// its own, and the settings file keeps both whichever copy's write landed first.
+TEST(ProgramQuitTest, ASettingChangedJustBeforeAQuitIsSeenAndKeptByACopyStartedDuringIt)
+{
+    ASSERT_TRUE(startPrivateAccessibilityBus());
+    ASSERT_TRUE(waitUntil([] { return ownsName(u"org.a11y.Bus"_s); }));
+    const QString settingsTab = u"Settings"_s;
+    const QString prereleases = u"Include prerelease/beta Sparkle builds"_s;
+    const QString cleanup = u"Auto-run brew cleanup after upgrades"_s;
+    constexpr auto checked = AccessibilityBusPeer::State::checked;
+    HomeWithHistory scene;
+    ASSERT_TRUE(scene.brew.installed);
+    UpdateConfigStore& store = scene.store;
+
+    QProcess first;
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(
+        startAndUpgradeAll(first, scene.brew, window, QStringLiteral(TRUNE_LONG_WRITES_PROGRAM_PATH)));
+    HeldStoreLock lock(store.directoryURL());
+    ASSERT_TRUE(lock.isHeld());
+    ASSERT_NO_FATAL_FAILURE(finishBatch(scene.brew));
+    AccessibilityBusPeer firstCopy;
+    ASSERT_TRUE(firstCopy.connect(first.processId()));
+    ASSERT_TRUE(waitUntil([&] { return firstCopy.press(settingsTab); }));
+    ASSERT_TRUE(waitUntil([&] { return firstCopy.press(prereleases); }));
+    ASSERT_TRUE(waitUntil([&] { return firstCopy.has(prereleases, checked) == true; }));
+    typeInto(window, u"ctrl+q"_s);
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return ownerOfTheProgramsName() == 0; }))
+        << "the quitting copy let go of its name at once";
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return !visibleStudioWindow(second.processId()).isEmpty(); }));
+    AccessibilityBusPeer secondCopy;
+    ASSERT_TRUE(secondCopy.connect(second.processId()));
+    ASSERT_TRUE(waitUntil([&] { return secondCopy.press(settingsTab); }));
+    ASSERT_TRUE(waitUntil([&] { return secondCopy.press(cleanup); }));
+    ASSERT_TRUE(waitUntil([&] { return secondCopy.has(cleanup, checked) == true; }));
+    ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its writes could land";
+
+    lock.release();
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return first.state() == QProcess::NotRunning; }))
+        << "the quitting copy ended once its writes landed";
+    EXPECT_TRUE(waitUntil([&] { return secondCopy.has(prereleases, checked) == true; }))
+        << "the new copy shows the setting the quitting copy wrote";
+    EXPECT_EQ(secondCopy.has(cleanup, checked), true) << "the new copy's own change stands";
+    typeInto(visibleStudioWindow(second.processId()), u"ctrl+q"_s);
+    ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return second.state() == QProcess::NotRunning; }));
+    const TruneUpdateConfig config = store.loadConfig();
+    EXPECT_TRUE(config.includePrereleases) << "the quitting copy's change was lost";
+    EXPECT_TRUE(config.autoCleanupAfterBrewUpgrade) << "the new copy's change was lost";
+    EXPECT_EQ(store.loadHistory().size(), 2u) << "the batch's entry was lost";
 }

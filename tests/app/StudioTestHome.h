@@ -69,7 +69,7 @@ inline bool waitForStudioWork(const QThreadPool* held = nullptr)
 {
     QList<QThreadPool*> pools{&StudioThreadPools::refresh(), &StudioThreadPools::sizes(),
         &StudioThreadPools::homebrew(), &StudioThreadPools::files(), &StudioThreadPools::settings(),
-        &StudioThreadPools::history(), &StudioThreadPools::views()};
+        &StudioThreadPools::history(), &StudioThreadPools::views(), &StudioThreadPools::settingsReads()};
     pools.removeAll(held);
     const auto idle = [&] {
         return std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->waitForDone(0); });

@@ -450,6 +450,37 @@ TEST_F(UpdateStudioViewModelTest, AnEntryAnotherCopyIsWritingAtTheStartIsInWhatI
     EXPECT_EQ(model.state().history, (std::vector{written, stored}));
 }
 
+// Another copy of the program is writing the settings as this one starts (a copy that quits while
+// its last change lands): the stored settings are shown at once, and the other copy's change once
+// it has landed; what the user changed meanwhile stands, and the file keeps both changes.
+TEST_F(UpdateStudioViewModelTest, ASettingAnotherCopyIsWritingAtTheStartIsShownAndKept)
+{
+    const NoBrewAnywhere noBrew;
+    UpdateConfigStore store(home.configFolder(), 500);
+    store.saveConfig({.autoCheckIntervalHours = 12});
+    // The other copy's settings as they land: made beside and put in place whole.
+    const QTemporaryDir beside;
+    UpdateConfigStore landing(beside.path(), 500);
+    landing.saveConfig({.autoCheckIntervalHours = 12, .includePrereleases = true});
+
+    HeldStoreLock otherCopysWrite(store.directoryURL());
+    ASSERT_TRUE(otherCopysWrite.isHeld());
+    UpdateStudioViewModel model(home.environment());
+    ASSERT_TRUE(waitUntil([&] { return model.state().config.autoCheckIntervalHours == 12; }))
+        << "the stored settings are shown while the other copy writes";
+    model.updateConfig([](TruneUpdateConfig& config) { config.autoCleanupAfterBrewUpgrade = true; });
+    ASSERT_EQ(std::rename(
+                  QFile::encodeName(landing.configURL()).constData(), QFile::encodeName(store.configURL()).constData()),
+        0);
+    otherCopysWrite.release();
+    ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
+    ASSERT_TRUE(waitForStudioWork());
+    const TruneUpdateConfig both{
+        .autoCheckIntervalHours = 12, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true};
+    EXPECT_EQ(model.state().config, both);
+    EXPECT_EQ(store.loadConfig(), both);
+}
+
 // Entries added and clears asked for while the history is still being read: none is lost, none
 // brings back what it replaced, and what is written holds the whole stored history.
 TEST_F(UpdateStudioViewModelTest, WhatIsWrittenWhileTheHistoryIsReadKeepsItAndItself)

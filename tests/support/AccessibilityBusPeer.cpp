@@ -37,6 +37,56 @@ struct AccessibilityBusPeer::Bus {
         return answer(QDBusMessage::createMethodCall(program, path, u"org.a11y.atspi."_s + interface, method));
     }
 
+    // Another program's answer, waited for without running this program's events.
+    std::optional<QVariant> answerOf(
+        const QString& path, const QString& interface, const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage question = QDBusMessage::createMethodCall(program, path, interface, method);
+        question.setArguments(arguments);
+        const QDBusMessage reply = connection.call(question, QDBus::Block, 10'000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return std::nullopt;
+        return reply.arguments().constFirst();
+    }
+
+    // The path of the first object named `name`, looked for level by level from the program's root.
+    std::optional<QString> find(const QString& name)
+    {
+        QStringList level{u"/org/a11y/atspi/accessible/root"_s};
+        while (!level.isEmpty()) {
+            QStringList next;
+            for (const QString& path : level) {
+                const std::optional<QVariant> objectName = answerOf(
+                    path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {u"org.a11y.atspi.Accessible"_s, u"Name"_s});
+                if (objectName && objectName->value<QDBusVariant>().variant().toString() == name)
+                    return path;
+                next += children(path);
+            }
+            level = next;
+        }
+        return std::nullopt;
+    }
+
+    QStringList children(const QString& path)
+    {
+        const std::optional<QVariant> answer = answerOf(path, u"org.a11y.atspi.Accessible"_s, u"GetChildren"_s);
+        QStringList paths;
+        if (!answer)
+            return paths;
+        const QDBusArgument children = answer->value<QDBusArgument>();
+        children.beginArray();
+        while (!children.atEnd()) {
+            QString application;
+            QDBusObjectPath child;
+            children.beginStructure();
+            children >> application >> child;
+            children.endStructure();
+            paths.append(child.path());
+        }
+        children.endArray();
+        return paths;
+    }
+
     // The names of the applications the registry knows.
     QStringList registeredApplications()
     {
@@ -67,8 +117,10 @@ AccessibilityBusPeer::AccessibilityBusPeer()
 
 AccessibilityBusPeer::~AccessibilityBusPeer() = default;
 
-bool AccessibilityBusPeer::connect()
+bool AccessibilityBusPeer::connect(qint64 pid)
 {
+    if (pid == 0)
+        pid = QCoreApplication::applicationPid();
     const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(u"org.a11y.Bus"_s, u"/org/a11y/bus"_s, u"org.a11y.Bus"_s, u"GetAddress"_s));
     if (!address.isValid())
@@ -79,7 +131,7 @@ bool AccessibilityBusPeer::connect()
     // The program embeds itself in the registry once its accessibility is on.
     return waitUntil([&] {
         for (const QString& application : m_bus->registeredApplications()) {
-            if (m_bus->connection.interface()->servicePid(application).value() == QCoreApplication::applicationPid()) {
+            if (m_bus->connection.interface()->servicePid(application).value() == pid) {
                 m_bus->program = application;
                 return true;
             }
@@ -93,9 +145,11 @@ QString AccessibilityBusPeer::roleName(QAccessibleInterface* node)
     return m_bus->ask(node, u"Accessible"_s, u"GetRoleName"_s).value_or(QVariant()).toString();
 }
 
-std::optional<bool> AccessibilityBusPeer::has(QAccessibleInterface* node, State state)
+namespace {
+
+// Whether the state set of an answer to GetState holds `state`; none without an answer.
+std::optional<bool> holds(const std::optional<QVariant>& states, AccessibilityBusPeer::State state)
 {
-    const std::optional<QVariant> states = m_bus->ask(node, u"Accessible"_s, u"GetState"_s);
     if (!states)
         return std::nullopt;
     const auto words = qdbus_cast<QList<uint>>(states->value<QDBusArgument>());
@@ -103,8 +157,29 @@ std::optional<bool> AccessibilityBusPeer::has(QAccessibleInterface* node, State 
     return words.size() > int(bit / 32) && (words.at(bit / 32) >> (bit % 32) & 1u) != 0;
 }
 
+} // namespace
+
+std::optional<bool> AccessibilityBusPeer::has(QAccessibleInterface* node, State state)
+{
+    return holds(m_bus->ask(node, u"Accessible"_s, u"GetState"_s), state);
+}
+
 std::optional<bool> AccessibilityBusPeer::grabFocus(QAccessibleInterface* node)
 {
     const std::optional<QVariant> grabbed = m_bus->ask(node, u"Component"_s, u"GrabFocus"_s);
     return grabbed ? std::optional(grabbed->toBool()) : std::nullopt;
+}
+
+bool AccessibilityBusPeer::press(const QString& name)
+{
+    const std::optional<QString> path = m_bus->find(name);
+    const std::optional<QVariant> done
+        = path ? m_bus->answerOf(*path, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {0}) : std::nullopt;
+    return done && done->toBool();
+}
+
+std::optional<bool> AccessibilityBusPeer::has(const QString& name, State state)
+{
+    const std::optional<QString> path = m_bus->find(name);
+    return holds(path ? m_bus->answerOf(*path, u"org.a11y.atspi.Accessible"_s, u"GetState"_s) : std::nullopt, state);
 }

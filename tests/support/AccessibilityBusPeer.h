@@ -19,8 +19,9 @@ public:
     AccessibilityBusPeer();
     ~AccessibilityBusPeer();
 
-    // Connects to the bus and finds this program in the registry; false when either fails.
-    bool connect();
+    // Connects to the bus and finds in the registry the program of process `pid`, this one when
+    // none is named; false when either fails.
+    bool connect(qint64 pid = 0);
 
     // The role's name as a screen reader reads it ("radio button"); empty without an answer.
     QString roleName(QAccessibleInterface* node);
@@ -28,6 +29,14 @@ public:
     std::optional<bool> has(QAccessibleInterface* node, State state);
     // What the program answers when asked to give the object the keyboard focus; none without an answer.
     std::optional<bool> grabFocus(QAccessibleInterface* node);
+
+    // Questions to another program, about the first object in its tree (hidden ones too) whose
+    // name a screen reader reads as `name`. They wait for the answer without running this
+    // program's events.
+    // Runs the object's first action (a button's press); false without such an object or an answer.
+    bool press(const QString& name);
+    // Whether the object's state set holds `state`; none without such an object or an answer.
+    std::optional<bool> has(const QString& name, State state);
 
 private:
     struct Bus;

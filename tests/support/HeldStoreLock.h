@@ -22,6 +22,10 @@ public:
 
 private:
     int m_fd;
+    QString m_lockFile;
     bool m_held = false;
-    QString m_lockedFile; // as the system's list of locks names it
 };
+
+// The processes that wait now for a lock of the file or folder at `path`, as the system lists them
+// (a thread of this process counts as this process).
+QList<qint64> processesWaitingForALockOn(const QString& path);

@@ -41,14 +41,24 @@ void runEventLoopForALook()
 
 } // namespace
 
+std::chrono::milliseconds scaledWithLoad(std::chrono::milliseconds watchdog)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(watchdog * loadScale());
+}
+
 std::chrono::milliseconds testDeadline()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(kIdleDeadline * loadScale());
+    return scaledWithLoad(kIdleDeadline);
 }
 
 bool waitUntil(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(testDeadline());
+    return waitUntilWithin(kIdleDeadline, done);
+}
+
+bool waitUntilWithin(std::chrono::milliseconds watchdog, const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(scaledWithLoad(watchdog));
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -11,6 +11,12 @@ std::chrono::milliseconds testDeadline();
 // Runs this thread's event loop until `done` holds or testDeadline() has passed; whether it holds.
 // It sleeps in the event loop between looks, so it leaves the processor to what it waits for.
 bool waitUntil(const std::function<bool()>& done);
+// For what the program must do within a bound of its own (a quit, an exchange's time-out): as
+// waitUntil(), but with `watchdog`, grown with the load as testDeadline() grows, as the deadline.
+// A fault then fails the test within seconds rather than after the whole test deadline.
+bool waitUntilWithin(std::chrono::milliseconds watchdog, const std::function<bool()>& done);
+// `watchdog` grown with the machine's load, for a watchdog of a test's own.
+std::chrono::milliseconds scaledWithLoad(std::chrono::milliseconds watchdog);
 
 // Lets everything already on its way run to its end without waiting for anything new: queued
 // calls and the results other threads have posted, what they post in turn (a view model announces

@@ -1,6 +1,8 @@
 #include "core/records/UpdateConfigStore.h"
 #include "kit/platform/TruneSafeFile.h"
+#include "tests/support/HeldStoreLock.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestWaits.h"
 #include "tests/support/TextsOf.h"
 #include "tests/support/TinyFileSystem.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -314,25 +317,139 @@ TEST_F(UpdateConfigStoreTest, UnreadableConfigLoadsDefaultsAndSurvivesTheNextSav
         "{not json",
         "",
     };
-    for (const QByteArray& bytes : cases) {
-        SCOPED_TRACE(bytes.toStdString());
-        QDir(directory()).removeRecursively();
-        writeFile(QStringLiteral("config.json"), bytes);
-        UpdateConfigStore store(directory(), 10);
-        EXPECT_EQ(store.loadConfig(), defaults());
-        EXPECT_EQ(readFile(QStringLiteral("config.json")), bytes);
+    // A change alone is made on the defaults, as the whole settings would be written.
+    TruneUpdateConfig changed = defaults();
+    changed.autoCheckIntervalHours = 24;
+    const struct {
+        const char* label;
+        std::function<void(UpdateConfigStore&)> save;
+        TruneUpdateConfig saved;
+    } saves[] = {
+        {"the whole settings", [](UpdateConfigStore& store) { store.saveConfig(defaults()); }, defaults()},
+        {"a change",
+            [](UpdateConfigStore& store) {
+                store.saveConfigChange([](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 24; });
+            },
+            changed},
+    };
+    for (const auto& [label, save, saved] : saves) {
+        for (const QByteArray& bytes : cases) {
+            SCOPED_TRACE(label);
+            SCOPED_TRACE(bytes.toStdString());
+            QDir(directory()).removeRecursively();
+            writeFile(QStringLiteral("config.json"), bytes);
+            UpdateConfigStore store(directory(), 10);
+            EXPECT_EQ(store.loadConfig(), defaults());
+            EXPECT_EQ(readFile(QStringLiteral("config.json")), bytes);
 
-        store.saveConfig(defaults());
-        const QStringList copies = setAside(QStringLiteral("config.json"));
-        ASSERT_EQ(copies.size(), 1);
-        EXPECT_TRUE(isSetAsideName(copies[0], QStringLiteral("config.json"))) << copies[0].toStdString();
-        EXPECT_EQ(readFile(copies[0]), bytes);
-        EXPECT_EQ(store.loadConfig(), defaults());
+            save(store);
+            const QStringList copies = setAside(QStringLiteral("config.json"));
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_TRUE(isSetAsideName(copies[0], QStringLiteral("config.json"))) << copies[0].toStdString();
+            EXPECT_EQ(readFile(copies[0]), bytes);
+            EXPECT_EQ(store.loadConfig(), saved);
 
-        // Once the file reads again, later saves simply replace it.
-        store.saveConfig(defaults());
-        EXPECT_EQ(setAside(QStringLiteral("config.json")).size(), 1);
+            // Once the file reads again, later saves simply replace it.
+            store.saveConfig(defaults());
+            EXPECT_EQ(setAside(QStringLiteral("config.json")).size(), 1);
+        }
     }
+}
+
+// Two copies of the program change their settings, each from what it read before the other's
+// change landed (a copy that quits while the next one starts): each saves its change alone, made
+// on what is stored then, so both changes are kept whichever lands first, and the document is the
+// one a save of those settings as a whole writes.
+TEST_F(UpdateConfigStoreTest, ChangesOfTwoCopiesToDifferentSettingsAreBothKeptInEitherOrder)
+{
+    using Change = std::function<void(TruneUpdateConfig&)>;
+    const TruneUpdateConfig stored{.ignoredBundleIDs = {u"com.example.kept"_s}, .autoCheckIntervalHours = 12};
+    const auto storedWith = [&](const Change& first, const Change& second) {
+        TruneUpdateConfig config = stored;
+        first(config);
+        second(config);
+        return config;
+    };
+    const struct {
+        const char* label;
+        Change one;
+        Change other;
+    } cases[] = {
+        {"two switches", [](TruneUpdateConfig& config) { config.includePrereleases = true; },
+            [](TruneUpdateConfig& config) { config.autoCleanupAfterBrewUpgrade = true; }},
+        {"the period and a switch turned off", [](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 1; },
+            [](TruneUpdateConfig& config) { config.watchTrashForLeftovers = false; }},
+        {"an app ignored and another restored",
+            [](TruneUpdateConfig& config) { config.ignoredBundleIDs.append(u"com.example.new"_s); },
+            [](TruneUpdateConfig& config) { config.ignoredBundleIDs.removeAll(u"com.example.kept"_s); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool otherFirst : {false, true}) {
+            SCOPED_TRACE(c.label);
+            SCOPED_TRACE(otherFirst ? "the other first" : "the one first");
+            const QTemporaryDir folder;
+            UpdateConfigStore(folder.path(), 500).saveConfig(stored);
+            UpdateConfigStore one(folder.path(), 500);
+            UpdateConfigStore other(folder.path(), 500);
+            if (otherFirst)
+                other.saveConfigChange(c.other);
+            one.saveConfigChange(c.one);
+            if (!otherFirst)
+                other.saveConfigChange(c.other);
+
+            const TruneUpdateConfig both = storedWith(c.one, c.other);
+            EXPECT_EQ(one.loadConfig(), both);
+            const QTemporaryDir wholeFolder;
+            UpdateConfigStore whole(wholeFolder.path(), 500);
+            whole.saveConfig(both);
+            EXPECT_EQ(TruneSafeFile::readRegularFile(one.configURL(), 1 << 20),
+                TruneSafeFile::readRegularFile(whole.configURL(), 1 << 20));
+        }
+    }
+}
+
+// A copy that quits holds the reads between writes until its process ends: such a read waits for it
+// and returns the change that copy wrote last, while the others' saves never wait for it.
+TEST_F(UpdateConfigStoreTest, AReadBetweenWritesWaitsForTheEndOfACopyThatQuits)
+{
+    UpdateConfigStore store(directory(), 500);
+    store.saveConfig(defaults());
+    int toQuitting[2];
+    int fromQuitting[2];
+    ASSERT_EQ(::pipe(toQuitting), 0);
+    ASSERT_EQ(::pipe(fromQuitting), 0);
+    const pid_t quitting = ::fork();
+    ASSERT_GE(quitting, 0);
+    if (quitting == 0) {
+        UpdateConfigStore own(directory(), 500);
+        own.holdReadsUntilExit();
+        char signal = 'h';
+        if (::write(fromQuitting[1], &signal, 1) != 1 || ::read(toQuitting[0], &signal, 1) != 1)
+            ::_exit(1);
+        own.saveConfigChange([](TruneUpdateConfig& config) { config.includePrereleases = true; });
+        ::_exit(0);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(fromQuitting[0], &signal, 1), 1) << "the quitting copy holds the reads";
+
+    withoutBlocking([&] {
+        store.saveConfigChange([](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 12; });
+        return 0;
+    });
+    auto read = std::async(std::launch::async, [&] { return store.loadConfigBetweenWrites(); });
+    const auto readEnded = [&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    EXPECT_TRUE(waitUntil([&] { return processesWaitingForALockOn(directory()).contains(::getpid()) || readEnded(); }));
+    EXPECT_FALSE(readEnded()) << "the read did not wait for the quitting copy";
+    ASSERT_EQ(::write(toQuitting[1], "w", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(quitting, &status, 0), quitting);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TruneUpdateConfig expected = defaults();
+    expected.autoCheckIntervalHours = 12;
+    expected.includePrereleases = true;
+    EXPECT_EQ(read.get(), expected);
+    for (const int end : {toQuitting[0], toQuitting[1], fromQuitting[0], fromQuitting[1]})
+        ::close(end);
 }
 
 TEST_F(UpdateConfigStoreTest, UnreadableHistoryIsEmptyAndSurvivesTheNextAppend)

@@ -24,22 +24,27 @@ using Response = LoopbackHttpServer::Response;
 // grow to tens of MiB): bytes the server handed over that the client never read.
 constexpr qint64 socketBuffers = 64 * 1024 * 1024;
 
+// Far beyond any exchange of these tests on loopback; an exchange that a fault keeps going ends
+// at this deadline, so that its test fails within seconds rather than after the default two minutes.
+constexpr std::chrono::milliseconds exchangeWatchdog = std::chrono::seconds(10);
+
 TruneHttpRequest postTo(const LoopbackHttpServer& server, const QString& path, QByteArray body = "payload")
 {
     return {.url = QUrl(server.url(path)),
         .headers = {{"Content-Type", "text/plain"}},
         .body = std::move(body),
-        .idleTimeoutMs = 10'000};
+        .idleTimeoutMs = 10'000,
+        .deadlineMs = int(scaledWithLoad(exchangeWatchdog).count())};
 }
 
 // The exchange's result, posted from a worker thread; nullopt when it has not ended within the
-// tests' wait (the worker is then waited for as the test ends).
+// exchange's watchdog (the worker is then waited for as the test ends).
 std::optional<std::expected<TruneHttpReply, Error>> postOnAWorkerThread(const TruneHttpRequest& request)
 {
     std::optional<std::expected<TruneHttpReply, Error>> result;
     std::unique_ptr<QThread> worker(QThread::create([&] { result = TruneHttpExchange::post(request); }));
     worker->start();
-    if (!waitUntil([&] { return worker->isFinished(); })) {
+    if (!waitUntilWithin(exchangeWatchdog, [&] { return worker->isFinished(); })) {
         worker->wait();
         return std::nullopt;
     }
@@ -219,8 +224,8 @@ TEST(TruneHttpExchangeTest, ACompressedReplyCountsAgainstTheLimitAsItInflates)
         server.setResponse(path, gzipped);
         TruneHttpRequest request = postTo(server, path);
         request.maxReplyBytes = limit;
-        // Only the body's failure may end it: neither time-out comes within the tests' wait.
-        request.idleTimeoutMs = request.deadlineMs = int(2 * testDeadline().count());
+        // Only the body's failure may end it: neither time-out comes within the wait for it.
+        request.idleTimeoutMs = request.deadlineMs = int(2 * scaledWithLoad(exchangeWatchdog).count());
         const std::optional<std::expected<TruneHttpReply, Error>> answer = postOnAWorkerThread(request);
         ASSERT_TRUE(answer.has_value()) << "the exchange did not end";
         const std::expected<TruneHttpReply, Error>& reply = *answer;
@@ -256,7 +261,9 @@ TEST(TruneHttpExchangeTest, AnExchangeEndsAtItsDeadlineHoweverSteadilyBytesArriv
 {
     LoopbackHttpServer server;
     Response drip;
-    drip.fillerBytes = 1'000'000;
+    // Ten seconds of bytes at least: far past the deadline, and the end of the test when the
+    // deadline does not hold.
+    drip.fillerBytes = 500;
     drip.pieceBytes = 1;
     drip.pieceIntervalMs = 20; // never idle long enough for the idle time-out
     server.setResponse(u"/drip"_s, drip);
