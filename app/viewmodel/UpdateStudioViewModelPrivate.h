@@ -85,7 +85,6 @@ struct UpdateStudioViewModel::Private {
     bool storedFilesLoaded = false; // the settings
     // What the user changed before the stored settings were read, made again on them once read.
     std::vector<std::function<void(TruneUpdateConfig&)>> configChangesBeforeLoad;
-    bool storedHistoryLoaded = false;
     bool historyClearedBeforeLoad = false;
     SparkleUpdateChecker sparkleChecker;
     TrashAppWatcher trashWatcher;

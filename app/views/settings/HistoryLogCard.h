@@ -48,6 +48,7 @@ private:
     QLabel* m_title;
     TruneGlassButton* m_clearButton;
     QLabel* m_emptyText;
+    QLabel* m_loadingText;
     QWidget* m_list;
     QVBoxLayout* m_rows;
     std::vector<UpdateLogEntry> m_shownEntries;
