@@ -4,6 +4,7 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/parts/StudioGlassCard.h"
 #include "app/views/parts/StudioPageParts.h"
+#include "kit/localization/TruneShortenedText.h"
 #include "kit/ui/TruneElidedLabel.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
@@ -179,7 +180,7 @@ QWidget* HistoryLogCard::makeRow(const UpdateLogEntry& entry)
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
     if (!entry.details.isEmpty()) {
-        auto* details = new TruneElidedLabel(entry.details);
+        auto* details = new TruneElidedLabel(TruneShortenedText::shortened(entry.details, maxShownDetailsLength));
         details->setObjectName(u"historyDetails"_s);
         details->setFont(truneFont(11));
         syncColor(details, TruneGlassTokens::textSecondary());

@@ -14,6 +14,7 @@
 #include "tests/app/StudioTestAccess.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/app/ToastLog.h"
+#include "tests/app/UncappedHistoryFile.h"
 #include "tests/app/views/settings/IgnoredRestoreClick.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
 #include "tests/support/BundleMaker.h"
@@ -514,6 +515,27 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
     saveScreenshot(*frame.window, u"settings-history-tr"_s);
     for (const auto& c : cases)
         EXPECT_EQ(statusRead(c.row), c.turkishStatus) << c.row;
+}
+
+// A history written before details were kept short: a failed command's whole error output, 32 KB,
+// in one entry. The row shows its start on one line, cut where the line ends, and is given no more
+// of it than that line can hold.
+TEST_F(UpdateSettingsViewTest, AnEntryWithHugeDetailsShowsTheirStartOnOneLine)
+{
+    const QString start = u"Error: Download failed on Cask 'lumen' with message: "_s;
+    const QString details = start + QString(32 * 1024, u'x');
+    writeHistoryAsBeforeDetailsWereCapped(
+        home.configFolder(), {entry(u"Lumen"_s, 1, UpdateLogStatus::failed, u"1.0"_s, u"2.0"_s, details)});
+    auto model = makeModel();
+    ASSERT_EQ(model->state().history.front().details, details);
+    ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+
+    auto* shown = frame.find<TruneElidedLabel>(u"historyDetails"_s);
+    EXPECT_LE(shown->text().size(), HistoryLogCard::maxShownDetailsLength);
+    EXPECT_TRUE(shown->text().startsWith(start + u"xxx"_s)) << shown->text().left(80).toStdString();
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << "a cut start looks cut";
+    EXPECT_TRUE(shown->isElided()) << "the start given still fills the line";
+    EXPECT_TRUE(shown->displayedText().startsWith(start));
 }
 
 // While another copy writes to the store (or holds its lock for ever) the stored history cannot be
