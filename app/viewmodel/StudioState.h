@@ -75,6 +75,9 @@ struct StudioState {
     // The apps whose update page (a download or release notes) the desktop is being asked to open,
     // by id, from the click until the desktop answers.
     QStringList openingUpdateApps;
+    // From the start until the stored history has been read: an empty history meanwhile is not
+    // yet known to be empty (the read may wait long for another copy's write).
+    bool isLoadingHistory = true;
 
     bool operator==(const StudioState&) const = default;
 };
@@ -124,6 +127,7 @@ enum class StudioField : quint64 {
     heldAppOrder = 1ull << 40,
     failedBrewSearchQuery = 1ull << 41,
     openingUpdateApps = 1ull << 42,
+    isLoadingHistory = 1ull << 43,
 };
 
 // A set of StudioFields. The record has more fields than Qt 6.4's QFlags holds bits (32), so

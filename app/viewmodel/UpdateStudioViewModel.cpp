@@ -130,7 +130,7 @@ void UpdateStudioViewModel::startFirstWork()
 
 bool UpdateStudioViewModel::hasLoadedStoredFiles() const
 {
-    return d->storedFilesLoaded && d->configReadBetweenWrites && d->storedHistoryLoaded;
+    return d->storedFilesLoaded && d->configReadBetweenWrites && !m_state.isLoadingHistory;
 }
 
 // A hand-edited settings file may take a while to read, so the window comes up with the defaults
@@ -226,9 +226,9 @@ void UpdateStudioViewModel::loadStoredHistory()
 // One cleared while it was read stays clear.
 void UpdateStudioViewModel::applyStoredHistory(std::vector<UpdateLogEntry> history)
 {
-    d->storedHistoryLoaded = true;
     if (!d->historyClearedBeforeLoad)
         assign(StudioField::history, &StudioState::history, std::move(history));
+    assign(StudioField::isLoadingHistory, &StudioState::isLoadingHistory, false);
 }
 
 // Quitting waits a bounded time for the work still running on the worker pools, and then ends the

@@ -86,7 +86,6 @@ struct UpdateStudioViewModel::Private {
     bool configReadBetweenWrites = false; // and again once no other copy writes them
     // What the user changed before the second read of the settings, made again on each read.
     std::vector<std::function<void(TruneUpdateConfig&)>> configChangesBeforeReadBetweenWrites;
-    bool storedHistoryLoaded = false;
     bool historyClearedBeforeLoad = false;
     SparkleUpdateChecker sparkleChecker;
     TrashAppWatcher trashWatcher;

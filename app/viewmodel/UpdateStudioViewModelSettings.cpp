@@ -78,7 +78,7 @@ void UpdateStudioViewModel::clearHistory()
     // Queued behind any history write still pending, so nothing written before survives the clear.
     StoredFileWrites::start(StudioThreadPools::history(), u"the cleared history"_s,
         [store = d->store]() mutable { resultOrFailure([&] { store.clearHistory(); }, [](const std::exception&) {}); });
-    d->historyClearedBeforeLoad = !d->storedHistoryLoaded;
+    d->historyClearedBeforeLoad = m_state.isLoadingHistory;
     assign(StudioField::history, &StudioState::history, std::vector<UpdateLogEntry>());
     showToast(t(u"Update history cleared."_s, u"Güncelleme geçmişi temizlendi."_s), false);
 }

@@ -4,6 +4,7 @@
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "app/views/parts/StudioGlassCard.h"
 #include "app/views/parts/StudioPageParts.h"
+#include "kit/localization/TruneShortenedText.h"
 #include "kit/ui/TruneElidedLabel.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
@@ -81,12 +82,14 @@ HistoryLogCard::HistoryLogCard(UpdateStudioViewModel& viewModel, const QColor& a
     , m_title(label(truneFont(14, QFont::Bold), TruneGlassTokens::textPrimary(), u"historyTitle"_s))
     , m_clearButton(new TruneGlassButton(QString()))
     , m_emptyText(label(truneFont(12), TruneGlassTokens::textSecondary(), u"historyEmptyText"_s, true))
+    , m_loadingText(label(truneFont(12), TruneGlassTokens::textSecondary(), u"historyLoadingText"_s, true))
     , m_list(new QWidget)
     , m_rows(new QVBoxLayout(m_list))
 {
     setObjectName(u"historyLogCard"_s);
     m_clearButton->setObjectName(u"clearHistoryButton"_s);
     m_emptyText->setContentsMargins(0, 8, 0, 8);
+    m_loadingText->setContentsMargins(0, 8, 0, 8);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(8);
 
@@ -98,10 +101,11 @@ HistoryLogCard::HistoryLogCard(UpdateStudioViewModel& viewModel, const QColor& a
     column->addLayout(header);
     column->addWidget(divider(TruneGlassTokens::borderSubtle()));
     column->addWidget(m_emptyText);
+    column->addWidget(m_loadingText);
     column->addWidget(m_list);
 
     connect(m_clearButton, &QAbstractButton::clicked, this, &HistoryLogCard::confirmClearHistory);
-    sync(StudioField::language | StudioField::history);
+    sync(StudioField::language | StudioField::history | StudioField::isLoadingHistory);
     connect(&m_viewModel, &UpdateStudioViewModel::changed, this, &HistoryLogCard::sync);
 }
 
@@ -114,6 +118,13 @@ void HistoryLogCard::sync(StudioFields fields)
         truneSetTextIfChanged(*m_emptyText,
             m_viewModel.t(u"No update or uninstall operations recorded yet."_s,
                 u"Henüz kayıtlı güncelleme veya kaldırma işlemi yok."_s));
+        truneSetTextIfChanged(*m_loadingText, m_viewModel.t(u"Reading the history…"_s, u"Geçmiş okunuyor…"_s));
+    }
+    if (fields.testAnyFlags(StudioField::history | StudioField::isLoadingHistory)) {
+        // An empty history is only told as such once the stored one has been read.
+        const StudioState& state = m_viewModel.state();
+        m_emptyText->setVisible(state.history.empty() && !state.isLoadingHistory);
+        m_loadingText->setVisible(state.history.empty() && state.isLoadingHistory);
     }
     if (fields.testAnyFlags(StudioField::history | StudioField::language))
         rebuildRows();
@@ -123,7 +134,6 @@ void HistoryLogCard::rebuildRows()
 {
     const std::vector<UpdateLogEntry>& history = m_viewModel.state().history;
     m_clearButton->setEnabled(!history.empty());
-    m_emptyText->setVisible(history.empty());
     m_list->setVisible(!history.empty());
     const auto newest = history.begin() + std::min<std::ptrdiff_t>(std::ssize(history), maximumRows);
     const TruneLanguage language = m_viewModel.state().language;
@@ -170,7 +180,7 @@ QWidget* HistoryLogCard::makeRow(const UpdateLogEntry& entry)
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
     if (!entry.details.isEmpty()) {
-        auto* details = new TruneElidedLabel(entry.details);
+        auto* details = new TruneElidedLabel(TruneShortenedText::shortened(entry.details, maxShownDetailsLength));
         details->setObjectName(u"historyDetails"_s);
         details->setFont(truneFont(11));
         syncColor(details, TruneGlassTokens::textSecondary());

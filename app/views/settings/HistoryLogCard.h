@@ -20,6 +20,10 @@ class HistoryLogCard final : public QWidget {
 
 public:
     static constexpr int maximumRows = 30;
+    // A row shows one line of an entry's details, and is given no more of them than that line
+    // holds at the widest screen's width: an entry written before details were kept short may
+    // carry tens of kilobytes, which would otherwise be laid out whole at every layout of the row.
+    static constexpr qsizetype maxShownDetailsLength = 1000;
 
     HistoryLogCard(UpdateStudioViewModel& viewModel, const QColor& accent, QWidget* parent = nullptr);
 
@@ -48,6 +52,7 @@ private:
     QLabel* m_title;
     TruneGlassButton* m_clearButton;
     QLabel* m_emptyText;
+    QLabel* m_loadingText;
     QWidget* m_list;
     QVBoxLayout* m_rows;
     std::vector<UpdateLogEntry> m_shownEntries;

@@ -4,6 +4,7 @@
 #include "tests/app/BrewDeskFixture.h"
 #include "tests/app/StudioTestAccess.h"
 #include "tests/app/views/RebuildStep.h"
+#include "tests/support/HeldStoreLock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,27 @@ TEST_F(UpdateSettingsViewRebuildTest, ShowsAfterEveryChangeWhatATabBuiltFromTheS
             }},
     };
     steps.insert(steps.end(), others.begin(), others.end());
+    runRebuildSteps(steps, [&] { return showsWhatAFreshViewShows<UpdateSettingsView>(live, makeView); });
+}
+
+// The tab shown while the stored history waits for another copy's write, in both languages, and
+// then once it has been read. The stored history is empty, so the end of the read is all that
+// changes.
+TEST_F(UpdateSettingsViewRebuildTest, ShowsWhatATabBuiltFromTheStateShowsOnceTheHistoryIsRead)
+{
+    UpdateConfigStore(home.configFolder(), 500).clearHistory();
+    HeldStoreLock otherCopysWrite(home.configFolder());
+    ASSERT_TRUE(otherCopysWrite.isHeld());
+    model = std::make_unique<UpdateStudioViewModel>(home.environment());
+    model->setLanguage(TruneLanguage::en);
+    const auto makeView = [&] { return new UpdateSettingsView(*model, studioAccent()); };
+    const ViewHost<UpdateSettingsView> live(makeView());
+
+    const std::vector<RebuildStep> steps{
+        {"Turkish while the history is read", [&] { model->setLanguage(TruneLanguage::tr); },
+            [&] { return state().language == TruneLanguage::tr && state().isLoadingHistory; }, true},
+        {"the stored history read", [&] { otherCopysWrite.release(); }, [&] { return model->hasLoadedStoredFiles(); }},
+    };
     runRebuildSteps(steps, [&] { return showsWhatAFreshViewShows<UpdateSettingsView>(live, makeView); });
 }
 

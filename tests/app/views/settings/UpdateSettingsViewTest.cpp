@@ -14,9 +14,11 @@
 #include "tests/app/StudioTestAccess.h"
 #include "tests/app/StudioTestHome.h"
 #include "tests/app/ToastLog.h"
+#include "tests/app/UncappedHistoryFile.h"
 #include "tests/app/views/settings/IgnoredRestoreClick.h"
 #include "tests/core/homebrew/InstalledFakeBrew.h"
 #include "tests/support/BundleMaker.h"
+#include "tests/support/HeldStoreLock.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestWaits.h"
 #include "tests/support/ViewTestHarness.h"
@@ -45,13 +47,20 @@ namespace {
 
 class UpdateSettingsViewTest : public ::testing::Test {
 protected:
-    std::unique_ptr<UpdateStudioViewModel> makeModel(std::optional<QLocale> regionalFormat = std::nullopt)
+    // A view model that has just begun reading the stored files.
+    std::unique_ptr<UpdateStudioViewModel> startModel(std::optional<QLocale> regionalFormat = std::nullopt)
     {
         UpdateStudioEnvironment environment = home.environment();
         environment.locale = regionalFormat.value_or(environment.locale);
         environment.now = [clock = clock] { return *clock; };
         auto model = std::make_unique<UpdateStudioViewModel>(std::move(environment));
         toasts.follow(*model);
+        return model;
+    }
+
+    std::unique_ptr<UpdateStudioViewModel> makeModel(std::optional<QLocale> regionalFormat = std::nullopt)
+    {
+        auto model = startModel(regionalFormat);
         EXPECT_TRUE(waitForFirstRefresh(*model));
         return model;
     }
@@ -506,6 +515,79 @@ TEST_F(UpdateSettingsViewTest, HistoryShowsTheNewestThirtyWithTransitionsDetails
     saveScreenshot(*frame.window, u"settings-history-tr"_s);
     for (const auto& c : cases)
         EXPECT_EQ(statusRead(c.row), c.turkishStatus) << c.row;
+}
+
+// A history written before details were kept short: a failed command's whole error output, 32 KB,
+// in one entry. The row shows its start on one line, cut where the line ends, and is given no more
+// of it than that line can hold.
+TEST_F(UpdateSettingsViewTest, AnEntryWithHugeDetailsShowsTheirStartOnOneLine)
+{
+    const QString start = u"Error: Download failed on Cask 'lumen' with message: "_s;
+    const QString details = start + QString(32 * 1024, u'x');
+    writeHistoryAsBeforeDetailsWereCapped(
+        home.configFolder(), {entry(u"Lumen"_s, 1, UpdateLogStatus::failed, u"1.0"_s, u"2.0"_s, details)});
+    auto model = makeModel();
+    ASSERT_EQ(model->state().history.front().details, details);
+    ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+
+    auto* shown = frame.find<TruneElidedLabel>(u"historyDetails"_s);
+    EXPECT_LE(shown->text().size(), HistoryLogCard::maxShownDetailsLength);
+    EXPECT_TRUE(shown->text().startsWith(start + u"xxx"_s)) << shown->text().left(80).toStdString();
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << "a cut start looks cut";
+    EXPECT_TRUE(shown->isElided()) << "the start given still fills the line";
+    EXPECT_TRUE(shown->displayedText().startsWith(start));
+}
+
+// While another copy writes to the store (or holds its lock for ever) the stored history cannot be
+// read yet: the card says it is being read rather than that there is none, and Clear History waits
+// for what it would clear. Once the read ends, the stored entries show, or the empty text when
+// there are none.
+TEST_F(UpdateSettingsViewTest, WhileTheHistoryWaitsForTheStoreItIsShownAsBeingRead)
+{
+    const struct {
+        const char* label;
+        std::vector<UpdateLogEntry> stored;
+        int rowsOnceRead;
+    } cases[] = {
+        {"a stored history", {entry(u"Lumen"_s, 1, UpdateLogStatus::success, u"1.0"_s, u"2.0"_s)}, 1},
+        {"no history", {}, 0},
+    };
+    const QString emptyText = u"No update or uninstall operations recorded yet."_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        store().clearHistory();
+        for (const UpdateLogEntry& stored : c.stored)
+            store().appendHistory(stored);
+        HeldStoreLock otherCopysWrite(home.configFolder());
+        ASSERT_TRUE(otherCopysWrite.isHeld());
+        auto model = startModel();
+        ASSERT_TRUE(
+            waitUntil([&] { return otherCopysWrite.waitingProcesses().contains(QCoreApplication::applicationPid()); }));
+        model->setLanguage(TruneLanguage::en);
+        ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+        settle();
+        const auto clear = [&] { return frame.find<QAbstractButton>(u"clearHistoryButton"_s); };
+        EXPECT_TRUE(frame.shownTexts().contains(u"Reading the history…"_s))
+            << frame.shownTexts().join(u" | "_s).toStdString();
+        EXPECT_FALSE(frame.shownTexts().contains(emptyText));
+        EXPECT_FALSE(clear()->isEnabled());
+        if (!c.stored.empty()) {
+            saveScreenshot(*frame.window, u"settings-history-loading-en"_s);
+            model->setLanguage(TruneLanguage::tr);
+            EXPECT_TRUE(waitUntil([&] { return frame.shownTexts().contains(u"Geçmiş okunuyor…"_s); }));
+            saveScreenshot(*frame.window, u"settings-history-loading-tr"_s);
+            model->setLanguage(TruneLanguage::en);
+        }
+
+        otherCopysWrite.release();
+        ASSERT_TRUE(waitForFirstRefresh(*model));
+        settle();
+        EXPECT_EQ(frame.findAll<QWidget>(u"historyRow"_s).size(), c.rowsOnceRead);
+        EXPECT_FALSE(frame.shownTexts().contains(u"Reading the history…"_s));
+        EXPECT_EQ(frame.shownTexts().contains(emptyText), c.stored.empty());
+        EXPECT_EQ(clear()->isEnabled(), !c.stored.empty());
+    }
+    TruneLanguage::setFollowSystem();
 }
 
 // Where the system names no regional format, the rows shown are written again in the language
