@@ -1,18 +1,17 @@
 // The peak memory of one POST through the kit's HTTP exchange (as the AI client and the feedback
 // upload send it) whose reply never ends: a loopback server streams spaces as fast as they are
 // read, in chunks of 1 MiB or of 8 KB or with no framing at all, and the exchange must refuse the
-// reply at its cap holding no more than the cap and one read buffer. Each exchange runs in a
-// process of its own (this program with --one), so each peak is that exchange's alone; a reply of
-// one byte gives the process's own peak without a reply.
+// reply at its cap holding no more than the cap and the reply's buffers in flight. Each exchange
+// runs in a process of its own (this program with --one), against the server in this process, so
+// each peak is that exchange's alone: not the server's pieces nor its send buffer; a reply of one
+// byte gives the process's own peak without a reply.
 //
 //   bench_http_reply_cap [--runs N]
-//   bench_http_reply_cap --url URL LIMIT   one exchange with a server outside this process (so
-//                                          that the peak holds only the client), capped at LIMIT
 //
-// One goal an endless reply: its peak at most the bare process's peak plus its cap and one read
-// buffer; the last line is the ratio of the first. Then a reply of 1 GiB of gzip'd zeros (1 MiB on
-// the wire), whole and chunked: the goal is its refusal as too large within two seconds, where the
-// idle time-out is a minute.
+// One goal an endless reply: its peak at most the bare process's peak plus its cap and the
+// buffers in flight; the last line is the ratio of the first. Then a reply of 1 GiB of gzip'd
+// zeros (1 MiB on the wire), whole and chunked: the goal is its refusal as too large within two
+// seconds, where the idle time-out is a minute.
 #include "bench/BenchSupport.h"
 #include "bench/ProcessMeasurement.h"
 #include "kit/platform/TruneCappedReplyReader.h"
@@ -57,6 +56,10 @@ struct Case {
 
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 endless = qint64(1) << 40;
+// Besides the body, an exchange holds what the network thread has read from the socket and not
+// yet handed over, and what it has handed over and the reader has not yet taken: each up to the
+// reader's bound.
+constexpr qint64 buffersInFlight = 2 * TruneCappedReplyReader::bytesInFlight;
 
 const Case cases[] = {
     {"chunked 1 MiB, cap 4 MiB", "chunked_1MiB_cap_4MiB", Framing::chunked, int(MiB), 4 * MiB},
@@ -80,40 +83,37 @@ PostOutcome postAndReport(const TruneHttpRequest& request)
     return reply ? PostOutcome::answered : (refused ? PostOutcome::refused : PostOutcome::failed);
 }
 
-// One exchange in this process: prints how it ended, its time and the process's peak.
-int runOne(int argc, char** argv, int caseIndex)
+QString casePath(int caseIndex)
+{
+    return u"/reply"_s + QString::number(caseIndex);
+}
+
+// Serves every case's reply, and one byte for the bare process, each at the case's path.
+void serveEveryCase(LoopbackHttpServer& server)
+{
+    server.setResponse(casePath(-1), LoopbackHttpServer::Response::ok("x"));
+    for (int index = 0; index < int(std::size(cases)); ++index) {
+        LoopbackHttpServer::Response response;
+        response.framing = cases[index].framing;
+        response.pieceBytes = cases[index].pieceBytes;
+        response.fillerBytes = endless;
+        server.setResponse(casePath(index), response);
+    }
+}
+
+// One exchange in this process with the server at `url`: prints how it ended, its time and the
+// process's peak.
+int runOne(int argc, char** argv, int caseIndex, const QString& url)
 {
     QCoreApplication application(argc, argv);
-    LoopbackHttpServer server;
-    LoopbackHttpServer::Response response;
     TruneHttpRequest request;
-    if (caseIndex < 0) {
-        response = LoopbackHttpServer::Response::ok("x");
-    } else {
-        const Case& c = cases[caseIndex];
-        response.framing = c.framing;
-        response.pieceBytes = c.pieceBytes;
-        response.fillerBytes = endless;
-        request.maxReplyBytes = c.limit;
-    }
-    server.setResponse(u"/reply"_s, response);
-    request.url = QUrl(server.url(u"/reply"_s));
+    if (caseIndex >= 0)
+        request.maxReplyBytes = cases[caseIndex].limit;
+    request.url = QUrl(url + casePath(caseIndex));
     request.headers = {{"Content-Type", "text/plain"}};
     request.body = "payload";
     const PostOutcome outcome = postAndReport(request);
     return outcome == (caseIndex < 0 ? PostOutcome::answered : PostOutcome::refused) ? 0 : 1;
-}
-
-// One exchange with an outside server: prints how it ended and the process's peak.
-int runWithServer(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    const TruneHttpRequest request{.url = QUrl(QString::fromLocal8Bit(argv[2])),
-        .headers = {{"Content-Type", "text/plain"}},
-        .body = "payload",
-        .maxReplyBytes = std::atoll(argv[3])};
-    postAndReport(request);
-    return 0;
 }
 
 // Times one exchange whose reply is `bomb`, gzip'd, in this framing; prints how it ended.
@@ -145,19 +145,18 @@ void refuseBomb(const QByteArray& bomb, Framing framing, const char* goal, Bench
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && QByteArrayView(argv[1]) == "--one")
-        return runOne(argc, argv, std::atoi(argv[2]));
-    if (argc == 4 && QByteArrayView(argv[1]) == "--url")
-        return runWithServer(argc, argv);
+    if (argc == 4 && QByteArrayView(argv[1]) == "--one")
+        return runOne(argc, argv, std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
 
+    QCoreApplication application(argc, argv);
     int runs = 3;
-    {
-        QCoreApplication application(argc, argv);
-        if (!readBenchOptions(application.arguments(), {{QLatin1String("--runs"), &runs}}))
-            return 2;
-    }
+    if (!readBenchOptions(application.arguments(), {{QLatin1String("--runs"), &runs}}))
+        return 2;
+    LoopbackHttpServer server;
+    serveEveryCase(server);
+    const QString serverUrl = server.url({});
     const QString self = QString::fromLocal8Bit(argv[0]);
-    const std::optional<ProcessMeasurement> bare = highestPeakOf(runs, self, {u"--one"_s, u"-1"_s});
+    const std::optional<ProcessMeasurement> bare = highestPeakOf(runs, self, {u"--one"_s, u"-1"_s, serverUrl});
     if (!bare) {
         std::fprintf(stderr, "the one-byte reply failed\n");
         return 1;
@@ -167,17 +166,16 @@ int main(int argc, char** argv)
     for (int index = 0; index < int(std::size(cases)); ++index) {
         const Case& c = cases[index];
         const std::optional<ProcessMeasurement> measured
-            = highestPeakOf(runs, self, {u"--one"_s, QString::number(index)});
+            = highestPeakOf(runs, self, {u"--one"_s, QString::number(index), serverUrl});
         if (!measured) {
             std::printf("%-30s not refused at its cap\n", c.name);
             return 1;
         }
-        const double bound = bare->peakMebibytes + double(c.limit + TruneCappedReplyReader::bytesInFlight) / MiB;
-        std::printf("%-30s peak %7.1f MiB in %6.0f ms (bare + cap + buffer %.1f MiB)\n", c.name,
+        const double bound = bare->peakMebibytes + double(c.limit + buffersInFlight) / MiB;
+        std::printf("%-30s peak %7.1f MiB in %6.0f ms (bare + cap + buffers in flight %.1f MiB)\n", c.name,
             measured->peakMebibytes, measured->milliseconds, bound);
         goals.atMost(c.goal, measured->peakMebibytes / bound, 1.0);
     }
-    QCoreApplication application(argc, argv);
     const QByteArray bomb = gzipOfZeros(qint64(1) << 30);
     refuseBomb(bomb, Framing::contentLength, "gzip_bomb_1GiB_seconds", goals);
     refuseBomb(bomb, Framing::chunked, "gzip_bomb_1GiB_chunked_seconds", goals);

@@ -12,14 +12,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The regional format of the time category as the C library resolves it: the locale named by the
-// first of LC_ALL, LC_TIME and LANG that is set. Qt's system locale would tell its language from the
-// messages instead (LC_MESSAGES, LANGUAGE). The C locale in any code set, and POSIX, name none:
-// that is the C locale, which leaves dates and times to the interface language.
-QLocale timeCategoryRegionalFormat()
+// The locale the C library gives the category whose own variable is `categoryVariable`: the one
+// named by the first of LC_ALL, that variable and LANG that is set. Qt's system locale would tell
+// its language from the messages instead (LC_MESSAGES, LANGUAGE), for every category alike. The C
+// locale in any code set, and POSIX, name none: that is the C locale.
+QLocale categoryLocale(const char* categoryVariable)
 {
     QByteArray name;
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    for (const char* variable : {"LC_ALL", categoryVariable, "LANG"}) {
         name = qgetenv(variable);
         if (!name.isEmpty())
             break;
@@ -42,7 +42,8 @@ UpdateStudioEnvironment UpdateStudioEnvironment::real()
         .measureSize
         = [](const QString& path,
               std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
-        .locale = timeCategoryRegionalFormat(),
+        .locale = categoryLocale("LC_COLLATE"),
+        .regionalFormat = categoryLocale("LC_TIME"),
         .openUrl = [](const QUrl& url) { return TruneDesktopServices::openUrl(url); },
     };
 }

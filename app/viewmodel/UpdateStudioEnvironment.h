@@ -27,10 +27,13 @@ struct UpdateStudioEnvironment {
     // The allocated size of a bundle; called on worker threads, several at once. Once `stop` is
     // requested it may end early with a partial figure, which is then not used.
     std::function<qint64(const QString& path, std::stop_token stop)> measureSize;
-    // The user's regional format, whatever the interface language: orders names and writes
-    // dates and times. real() gives the system's, which follows LC_ALL, LC_TIME and LANG, and the
-    // C locale where they name none.
+    // Orders names for the user. real() gives the collation category's locale (LC_ALL, LC_COLLATE,
+    // LANG), and the C locale where it names none, which orders names by English rules.
     QLocale locale;
+    // The user's regional format, whatever the interface language: writes dates and times. real()
+    // gives the time category's (LC_ALL, LC_TIME, LANG), and the C locale where it names none,
+    // which leaves dates and times to the interface language.
+    QLocale regionalFormat;
     // Hands a link to the desktop and waits for its answer (whether it showed it); called on
     // worker threads.
     std::function<bool(const QUrl&)> openUrl;

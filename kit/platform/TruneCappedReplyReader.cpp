@@ -45,7 +45,13 @@ void TruneCappedReplyReader::take()
     while (!m_refused && m_reply.bytesAvailable() > 0) {
         // At most one byte past the limit: enough to know the body is too long.
         const qint64 wanted = std::min(m_reply.bytesAvailable(), m_limit + 1 - m_body.size());
-        m_body += m_reply.read(wanted);
+        // Grown by doubling, the body's last block would have room for twice the limit.
+        const qsizetype needed = m_body.size() + wanted;
+        if (needed > m_body.capacity())
+            m_body.reserve(std::min(m_limit + 1, std::max(needed, 2 * m_body.capacity())));
+        const qsizetype at = m_body.size();
+        m_body.resize(at + wanted);
+        m_body.resize(at + std::max<qint64>(0, m_reply.read(m_body.data() + at, wanted)));
         if (m_body.size() > m_limit)
             refuse();
     }

@@ -10,8 +10,9 @@ class QNetworkRequest;
 // or sends more is refused at once: the body is dropped and the transfer aborted. The reply's own
 // read buffer is bounded too, so a fast stream (chunked or not) waits in the socket instead of
 // piling up in the network thread's memory, and each read takes only what has arrived: a small
-// reply costs memory in proportion to its size, not to the limit. A compressed body counts as it
-// inflates.
+// reply costs memory in proportion to its size, not to the limit. The body is read in place and
+// its room never grows past the limit and one byte, so a body near the limit is not held twice
+// while it is copied into room for twice the limit. A compressed body counts as it inflates.
 //
 // A body that cannot be decoded is the reply's error, but its transfer goes on: the reply's owner
 // ends it by deleting the reply, as nothing may abort a reply once it has failed (see

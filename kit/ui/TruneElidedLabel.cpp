@@ -2,6 +2,7 @@
 
 #include "kit/ui/TruneSheetParts.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -28,6 +29,28 @@ QString asOneLine(const QString& text)
     return line;
 }
 
+// A widget's description falls back to its tooltip, which holds the whole text while it is
+// shortened: a screen reader that reads the name, the whole text already, would read it twice.
+// The label's description is only what is set as one.
+class ElidedLabelAccessible final : public QAccessibleWidget {
+public:
+    explicit ElidedLabelAccessible(QWidget* label)
+        : QAccessibleWidget(label)
+    {
+    }
+
+    QString text(QAccessible::Text which) const override
+    {
+        return which == QAccessible::Description ? widget()->accessibleDescription() : QAccessibleWidget::text(which);
+    }
+};
+
+QAccessibleInterface* elidedLabelAccessible(const QString&, QObject* object)
+{
+    auto* label = qobject_cast<TruneElidedLabel*>(object);
+    return label ? new ElidedLabelAccessible(label) : nullptr;
+}
+
 } // namespace
 
 TruneElidedLabel::TruneElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
@@ -36,6 +59,11 @@ TruneElidedLabel::TruneElidedLabel(const QString& text, Qt::TextElideMode mode, 
     , m_oneLine(asOneLine(text))
     , m_mode(mode)
 {
+    static const bool readOnce = [] {
+        QAccessible::installFactory(elidedLabelAccessible);
+        return true;
+    }();
+    Q_UNUSED(readOnce);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text);
     refit();
@@ -118,8 +146,9 @@ void TruneElidedLabel::changeEvent(QEvent* event)
     }
 }
 
-// The tooltip is for the eye alone: the accessible name is the whole text already, and a
-// description that followed the width would come and go while a layout settles.
+// The tooltip is for the eye alone (see ElidedLabelAccessible): the accessible name is the whole
+// text already, and a description that followed the width would come and go while a layout
+// settles.
 void TruneElidedLabel::refit()
 {
     update();

@@ -4,8 +4,8 @@
 
 // A one-line plain-text label that shortens its text with an ellipsis to fit its width, at the
 // end or in the middle. While the text is shortened the full text is the tooltip; the accessible
-// name is always the full text. Line breaks and control characters show as spaces. It may shrink
-// to the ellipsis alone, so layouts can give it any width.
+// name is always the full text, and the tooltip is never read as its description. Line breaks and control characters
+// show as spaces. It may shrink to the ellipsis alone, so layouts can give it any width.
 class TruneElidedLabel final : public QWidget {
     Q_OBJECT
 

@@ -48,6 +48,7 @@ protected:
             = [](const QString& path,
                   std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
             .locale = QLocale(QLocale::English, QLocale::UnitedStates),
+            .regionalFormat = QLocale(QLocale::English, QLocale::UnitedStates),
             .openUrl = [](const QUrl&) { return false; },
         };
     }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <vector>
@@ -42,4 +43,13 @@ inline std::vector<RegionalDateCase> regionalDateCases()
         {"C", TruneLanguage::en, american + u" 2:05 PM"_s, u"2:05 PM"_s, american},
         {"C", TruneLanguage::tr, turkish + u" 14:05"_s, u"14:05"_s, turkish},
     };
+}
+
+// Names that collations order apart: Swedish puts Ä and Ö after Z, Czech puts Ch after H, and
+// English rules (which also stand in for the C locale) put each with its first letter. In no
+// order; the probe writes them as the Apps tab orders them, joined by ", ".
+inline QStringList regionalNameCaseNames()
+{
+    using namespace Qt::StringLiterals;
+    return {u"Zebra"_s, u"Ölfinder"_s, u"Hop"_s, u"Ch Tool"_s, u"Ärlig"_s, u"Apple"_s};
 }

@@ -16,7 +16,7 @@ namespace {
 QStringList probeLines(const std::map<QString, QString>& session, TruneLanguage language)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"LC_ALL"_s, u"LC_TIME"_s, u"LC_MESSAGES"_s, u"LANG"_s, u"LANGUAGE"_s})
+    for (const QString& name : {u"LC_ALL"_s, u"LC_TIME"_s, u"LC_COLLATE"_s, u"LC_MESSAGES"_s, u"LANG"_s, u"LANGUAGE"_s})
         environment.remove(name);
     for (const auto& [name, value] : session)
         environment.insert(name, value);
@@ -54,6 +54,11 @@ TEST(RegionalFormatTest, DatesFollowTheRegionalFormatOfTheSession)
         {{{u"LC_TIME"_s, u"en_GB.UTF-8"_s}, {u"LANG"_s, u"C"_s}}, "en_GB"},
         {{{u"LC_ALL"_s, u"C.UTF-8"_s}, {u"LC_TIME"_s, u"de_DE.UTF-8"_s}, {u"LANG"_s, u"tr_TR.UTF-8"_s}}, "C"},
         {{{u"LC_TIME"_s, u"POSIX"_s}, {u"LANG"_s, u"de_DE.UTF-8"_s}}, "C"},
+        // The collation category's variables never move the dates.
+        {{{u"LANG"_s, u"sv_SE.UTF-8"_s}, {u"LC_TIME"_s, u"en_GB.UTF-8"_s}}, "en_GB"},
+        {{{u"LANG"_s, u"cs_CZ.UTF-8"_s}, {u"LC_TIME"_s, u"C"_s}}, "C"},
+        {{{u"LANG"_s, u"en_GB.UTF-8"_s}, {u"LC_COLLATE"_s, u"de_DE.UTF-8"_s}}, "en_GB"},
+        {{{u"LC_COLLATE"_s, u"tr_TR.UTF-8"_s}}, "C"},
         {{}, "C"},
     };
     for (const auto& session : sessions) {
@@ -64,8 +69,43 @@ TEST(RegionalFormatTest, DatesFollowTheRegionalFormatOfTheSession)
             for (const auto& [name, value] : session.session)
                 variables.append(name + u'=' + value);
             SCOPED_TRACE((variables.join(u' ') + u", interface "_s + expected.language.rawValue()).toStdString());
-            EXPECT_EQ(probeLines(session.session, expected.language),
+            EXPECT_EQ(probeLines(session.session, expected.language).mid(0, 3),
                 (QStringList{expected.timestamp, expected.timeOfDay, expected.mediumDate}));
         }
+    }
+}
+
+// Names follow the session's collation category as the C library resolves it: LC_ALL before
+// LC_COLLATE before LANG, whatever the time category and the messages follow; none at all, C in
+// any code set or POSIX order them by English rules.
+TEST(RegionalFormatTest, NamesFollowTheCollationOfTheSession)
+{
+    const TempHome home;
+    const QString english = u"Apple, Ärlig, Ch Tool, Hop, Ölfinder, Zebra"_s;
+    const QString swedish = u"Apple, Ch Tool, Hop, Zebra, Ärlig, Ölfinder"_s;
+    const QString czech = u"Apple, Ärlig, Hop, Ch Tool, Ölfinder, Zebra"_s;
+    const struct {
+        std::map<QString, QString> session;
+        QString order;
+    } sessions[] = {
+        {{{u"LANG"_s, u"sv_SE.UTF-8"_s}}, swedish},
+        {{{u"LANG"_s, u"sv_SE.UTF-8"_s}, {u"LC_TIME"_s, u"en_GB.UTF-8"_s}}, swedish},
+        {{{u"LANG"_s, u"cs_CZ.UTF-8"_s}, {u"LC_TIME"_s, u"C"_s}}, czech},
+        {{{u"LANG"_s, u"en_GB.UTF-8"_s}, {u"LC_COLLATE"_s, u"sv_SE.UTF-8"_s}}, swedish},
+        {{{u"LC_COLLATE"_s, u"cs_CZ.UTF-8"_s}, {u"LC_TIME"_s, u"sv_SE.UTF-8"_s}}, czech},
+        {{{u"LC_ALL"_s, u"cs_CZ.UTF-8"_s}, {u"LC_COLLATE"_s, u"sv_SE.UTF-8"_s}}, czech},
+        {{{u"LANG"_s, u"sv_SE.UTF-8"_s}, {u"LC_COLLATE"_s, u"C"_s}}, english},
+        {{{u"LANG"_s, u"cs_CZ.UTF-8"_s}, {u"LC_COLLATE"_s, u"POSIX"_s}}, english},
+        {{{u"LC_COLLATE"_s, u"C.UTF-8"_s}, {u"LC_TIME"_s, u"sv_SE.UTF-8"_s}}, english},
+        {{{u"LC_ALL"_s, u"C"_s}, {u"LC_COLLATE"_s, u"sv_SE.UTF-8"_s}}, english},
+        {{{u"LANG"_s, u"C.UTF-8"_s}, {u"LC_MESSAGES"_s, u"sv_SE.UTF-8"_s}, {u"LANGUAGE"_s, u"sv_SE"_s}}, english},
+        {{}, english},
+    };
+    for (const auto& session : sessions) {
+        QStringList variables;
+        for (const auto& [name, value] : session.session)
+            variables.append(name + u'=' + value);
+        SCOPED_TRACE(variables.join(u' ').toStdString());
+        EXPECT_EQ(probeLines(session.session, TruneLanguage::en).value(3), session.order);
     }
 }

@@ -446,7 +446,7 @@ void AppsAndUpdatesView::syncHeader()
     m_lastCheckLabel->setVisible(state.lastCheckDate.has_value());
     if (state.lastCheckDate) {
         const QString time = StudioPageParts::hoursAndMinutes(state.lastCheckDate->toLocalTime().time(),
-            StudioDerived::dateLocale(m_viewModel.environment().locale, state.language));
+            StudioDerived::dateLocale(m_viewModel.environment().regionalFormat, state.language));
         truneSetTextIfChanged(*m_lastCheckLabel, m_viewModel.t(u"Last check: "_s, u"Son kontrol: "_s) + time);
     }
 }

@@ -190,8 +190,8 @@ QWidget* HistoryLogCard::makeRow(const UpdateLogEntry& entry)
 
     QLabel* time = label(truneFont(11, QFont::Normal, TruneFontDesign::monospaced), TruneGlassTokens::textMuted(),
         u"historyTimestamp"_s);
-    time->setText(timestampText(
-        entry.timestamp, StudioDerived::dateLocale(m_viewModel.environment().locale, m_viewModel.state().language)));
+    time->setText(timestampText(entry.timestamp,
+        StudioDerived::dateLocale(m_viewModel.environment().regionalFormat, m_viewModel.state().language)));
     layout->addWidget(time);
     return row;
 }

@@ -172,7 +172,7 @@ void UninstallerAppPicker::syncRows()
         = state.uninstallerTargetApp ? std::optional(state.uninstallerTargetApp->id()) : std::nullopt;
     m_model->replaceRows(UninstallerAppListModel::rowsFor(
         StudioDerived::filteredUninstallerApps(state, m_viewModel.environment().locale), state.uninstallerSortOrder,
-        targetID, StudioDerived::dateLocale(m_viewModel.environment().locale, state.language)));
+        targetID, StudioDerived::dateLocale(m_viewModel.environment().regionalFormat, state.language)));
     const bool noneFound = state.installedApps.empty() && !state.isScanningApps;
     m_pages->setCurrentIndex(noneFound ? 1 : 0);
 }

@@ -143,7 +143,7 @@ protected:
     void openStudio(bool waitForRefresh = true)
     {
         UpdateStudioEnvironment environment = home.environment();
-        environment.locale = regionalFormat;
+        environment.regionalFormat = regionalFormat;
         // Held still, so a toast stays for as long as the test looks at it.
         environment.now = [clock = clock] { return *clock; };
         environment.steadyNow = [steadyClock = steadyClock] { return *steadyClock; };
@@ -166,7 +166,7 @@ protected:
 
     StudioTestHome home;
     // The user's regional format the studio is opened in.
-    QLocale regionalFormat = home.environment().locale;
+    QLocale regionalFormat = home.environment().regionalFormat;
     InstalledFakeBrew brew;
     std::shared_ptr<QDateTime> clock = std::make_shared<QDateTime>(QDateTime::currentDateTimeUtc());
     std::shared_ptr<std::chrono::steady_clock::time_point> steadyClock

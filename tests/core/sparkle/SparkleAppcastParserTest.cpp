@@ -434,8 +434,10 @@ TEST(SparkleAppcastParserTest, ReadsAFeedInTheEncodingItIsWrittenIn)
                  u"</item></channel></rss>"_s),
             cafe},
         {"UTF-8 declared as UTF-16", cafeFeed(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>"_s, utf8), {}},
-        {"windows-1252 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>"_s, latin1), {}},
-        {"cp1252 declared", cafeFeed(u"<?xml version=\"1.0\" encoding=\"cp1252\"?>"_s, latin1), {}},
+        // An item ends before the first byte above ASCII, so a feed read as UTF-8 would return it.
+        {"windows-1252 declared", latin1(u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>"_s + brokenAt(u"é"_s)),
+            {}},
+        {"cp1252 declared", latin1(u"<?xml version=\"1.0\" encoding=\"cp1252\"?>"_s + brokenAt(u"é"_s)), {}},
         // A unit that does not decode breaks the document where it stands, as a bad byte of UTF-8
         // does: the items completed before it stay.
         {"UTF-16 with a trailing surrogate alone", inUtf16LittleEndian(brokenAt(QChar(0xDDFF))), first},

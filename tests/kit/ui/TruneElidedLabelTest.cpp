@@ -5,6 +5,7 @@
 #include "kit/ui/TruneProductPalette.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QTextDocument>
@@ -127,6 +128,29 @@ TEST(TruneElidedLabelTest, ShowsOutsideTextAsPlainTextOnOneLine)
         EXPECT_TRUE(label.isElided());
         // The tooltip is markup whose text is the full outside text (white space may differ).
         EXPECT_EQ(tooltipText(label.toolTip()).simplified(), test.text.simplified()) << label.toolTip().toStdString();
+    }
+}
+
+// A screen reader reads the whole text once, as the name: the tooltip of a shortened label, which
+// repeats it, is never read as its description, whatever the text becomes.
+TEST(TruneElidedLabelTest, AScreenReaderReadsTheWholeTextOnce)
+{
+    for (const QString& text : {path, u"<b>Bold</b> & <i>co</i>"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        TruneElidedLabel label(text);
+        label.show();
+        label.resize(label.minimumSizeHint());
+        ASSERT_TRUE(label.isElided());
+        ASSERT_FALSE(label.toolTip().isEmpty());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&label);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), text);
+        EXPECT_EQ(read->text(QAccessible::Description), QString());
+
+        const QString longer = text + u" and more"_s;
+        label.setText(longer);
+        EXPECT_EQ(read->text(QAccessible::Name), longer);
+        EXPECT_EQ(read->text(QAccessible::Description), QString());
     }
 }
 

@@ -51,7 +51,7 @@ protected:
     std::unique_ptr<UpdateStudioViewModel> startModel(std::optional<QLocale> regionalFormat = std::nullopt)
     {
         UpdateStudioEnvironment environment = home.environment();
-        environment.locale = regionalFormat.value_or(environment.locale);
+        environment.regionalFormat = regionalFormat.value_or(environment.regionalFormat);
         environment.now = [clock = clock] { return *clock; };
         auto model = std::make_unique<UpdateStudioViewModel>(std::move(environment));
         toasts.follow(*model);

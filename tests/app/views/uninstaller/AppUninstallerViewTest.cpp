@@ -505,7 +505,7 @@ TEST_F(AppUninstallerViewTest, ThePickersRowsReadPickAndTakeTheFocusAsTheyShow)
     truneApplyStudioApplicationStyle();
     // A session without a regional format, so the dates follow each interface language.
     UpdateStudioEnvironment environment = home.environment();
-    environment.locale = QLocale::c();
+    environment.regionalFormat = QLocale::c();
     start(std::move(environment));
     ASSERT_TRUE(waitUntil([&] {
         return std::ranges::all_of(
