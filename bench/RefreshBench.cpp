@@ -168,6 +168,7 @@ int main(int argc, char** argv)
         = [](const QString& path,
               std::stop_token stop) { return FastDirectorySizeReader::allocatedSize(path, true, std::move(stop)); },
         .locale = QLocale(QLocale::English),
+        .regionalFormat = QLocale(QLocale::English),
         .openUrl = [](const QUrl&) { return false; },
     };
 
