@@ -502,7 +502,7 @@ TEST_P(StudioFocusTable, Console)
                     settle();
                     pressOn(u"brewConsoleStop"_s);
                 },
-                u"brewConsoleCopy"_s},
+                u"brewConsoleLog"_s},
             // Clear goes out of use with the log it cleared and keeps the focus; Tab moves on from it.
             {"Clear: Space",
                 [&] {
@@ -645,12 +645,13 @@ TEST_P(StudioFocusTable, TrashBanner)
         });
     runRows(UpdateStudioTab::uninstaller,
         {
+            // The review opened above is still the page shown, so its list is the page's first control.
             {"the banner's close: Space",
                 [&] {
                     trashOutside(u"Orbit"_s);
                     pressOn(u"trashBannerClose"_s);
                 },
-                u"uninstallerSearchField"_s},
+                u"leftoverList"_s},
         });
 }
 
@@ -688,14 +689,14 @@ TEST_P(StudioFocusTable, Settings)
                     press(Qt::Key_Space);
                 },
                 u"ignoredList"_s},
-            // With the list gone, the focus waits on the nearest control in use before it.
+            // With the list gone, the focus goes to the page's first control.
             {"ignored apps: Space on the last row",
                 [&] {
                     ignore({u"Feedy"_s});
                     pressOn(u"ignoredList"_s, Qt::Key_Down);
                     press(Qt::Key_Space);
                 },
-                u"intervalPicker"_s},
+                u"languagePicker"_s},
             {"Clear History: Space, Escape in the confirmation",
                 [&] {
                     recordHistory();
@@ -710,7 +711,7 @@ TEST_P(StudioFocusTable, Settings)
                     answerBySpaceOn(u"confirmClearHistory"_s);
                     pressOn(u"clearHistoryButton"_s);
                 },
-                u"intervalPicker"_s},
+                u"languagePicker"_s},
         });
     runRows(UpdateStudioTab::settings, rows);
 }
