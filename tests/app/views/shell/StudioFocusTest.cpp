@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QListView>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -370,10 +371,12 @@ TEST_F(StudioFocusTest, TheTrashBannersButtonsLeaveTheFocusWhereTheyLead)
         EXPECT_EQ(focusedName(), test.focusedAfter);
         EXPECT_TRUE(focusOnAControlInUse());
         saveScreenshot(*view, u"focus-after-trash-banner-"_s + test.button + u'-' + test.language.rawValue());
-        const bool checking = model->state().isCheckingUpdates;
+        // The button's own signal, not the check's state: the trashed bundle's rescan may start a
+        // check of its own at any moment.
+        QSignalSpy checkPressed(findNamed<QAbstractButton>(*view, u"checkUpdatesButton"_s), &QAbstractButton::clicked);
         pressSpace();
         settle();
-        EXPECT_EQ(model->state().isCheckingUpdates, checking) << "a second Space starts no check";
+        EXPECT_TRUE(checkPressed.isEmpty()) << "a second Space starts no check";
     }
 }
 
