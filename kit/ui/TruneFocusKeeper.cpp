@@ -1,9 +1,13 @@
 #include "kit/ui/TruneFocusKeeper.h"
 
-#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QList>
+#include <QRadioButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -12,7 +16,14 @@
 namespace {
 
 constexpr const char* openerProperty = "truneFocusOpener";
-constexpr const char* firstControlProperty = "truneFocusFirstControl";
+constexpr const char* restPointProperty = "truneFocusRestPoint";
+
+// The keepers alive, told when an area names another rest point.
+std::vector<TruneFocusKeeper*>& keepers()
+{
+    static std::vector<TruneFocusKeeper*> all;
+    return all;
+}
 
 bool isShown(const QWidget& widget)
 {
@@ -35,12 +46,12 @@ bool takesTabFocus(const QWidget& widget)
     return isInUse(widget) && hasTabFocusPolicy(widget) && !widget.focusProxy();
 }
 
-// A control that starts nothing when pressed: anything but a push button (a list, a field, a check
-// box, a tab, which only shows or marks).
-bool startsNothing(const QWidget& widget)
+// A control whose Space or arrow keys change the value it holds, a setting mostly.
+bool holdsAValue(const QWidget& widget)
 {
-    const auto* button = qobject_cast<const QAbstractButton*>(&widget);
-    return !button || button->isCheckable();
+    return qobject_cast<const QComboBox*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget)
+        || qobject_cast<const QAbstractSlider*>(&widget) || qobject_cast<const QCheckBox*>(&widget)
+        || qobject_cast<const QRadioButton*>(&widget);
 }
 
 bool within(const QWidget& area, const QWidget& widget)
@@ -51,6 +62,19 @@ bool within(const QWidget& area, const QWidget& widget)
 QWidget* namedWidget(const QWidget& widget, const char* property)
 {
     return widget.property(property).value<QPointer<QWidget>>();
+}
+
+// The rest point `area` names; one that is itself an area naming a rest point leads on to that.
+QWidget* restPointOf(const QWidget& area)
+{
+    QWidget* named = namedWidget(area, restPointProperty);
+    for (int depth = 0; named && depth < 8; ++depth) {
+        QWidget* inner = namedWidget(*named, restPointProperty);
+        if (!inner)
+            return named;
+        named = inner;
+    }
+    return named;
 }
 
 QList<QWidget*> tabOrder(QWidget& window)
@@ -86,55 +110,68 @@ template <typename Fits> QWidget* nearestIn(const QList<QWidget*>& chain, qsizet
     return nullptr;
 }
 
-// The first control of `screen`, in `chain`, when it names one (or names none in particular).
-QWidget* firstControlOf(const QList<QWidget*>& chain, const QWidget& screen)
+// The rest point in `area`, other than `besides`, that an area from `from` outwards names.
+QWidget* restPointNamedFrom(const QWidget* from, const QWidget& area, const QWidget* besides)
 {
-    const QVariant named = screen.property(firstControlProperty);
-    if (!named.isValid())
-        return nullptr;
-    if (QWidget* control = named.value<QPointer<QWidget>>())
-        return control;
-    const auto first = std::ranges::find_if(chain, [&](const QWidget* control) {
-        return screen.isAncestorOf(control) && takesTabFocus(*control) && startsNothing(*control);
-    });
-    return first == chain.end() ? nullptr : *first;
-}
-
-// The first control in `area`, other than `besides`, of the screen that holds the area or of a screen
-// shown in it.
-QWidget* firstControlNamedIn(const QList<QWidget*>& chain, const QWidget& area, const QWidget* besides)
-{
-    const auto inArea = [&](const QWidget* control) { return control && control != besides && within(area, *control); };
-    for (const QWidget* screen = &area; screen; screen = outerArea(*screen)) {
-        if (QWidget* control = firstControlOf(chain, *screen); inArea(control))
-            return control;
-    }
-    for (const QWidget* screen : chain) {
-        if (!area.isAncestorOf(screen) || !isShown(*screen))
-            continue;
-        if (QWidget* control = firstControlOf(chain, *screen); inArea(control))
+    for (const QWidget* named = from; named; named = outerArea(*named)) {
+        if (QWidget* control = restPointOf(*named); control && control != besides && within(area, *control))
             return control;
     }
     return nullptr;
 }
 
-// Among the controls that start nothing in the closest area around `origin` that holds any, the
-// nearest to it; in a window without any, the nearest control in use, in its own area first.
-QWidget* quietControlAround(QWidget& origin)
+// The rest point that the first screen shown in `area`, in Tab order, names in it.
+QWidget* restPointOfScreenIn(const QList<QWidget*>& chain, const QWidget& area, const QWidget* besides)
+{
+    for (const QWidget* screen : chain) {
+        // A drawer or sheet opened over the page is not what came in its place.
+        if (screen == &area || !area.isAncestorOf(screen) || !isShown(*screen) || namedWidget(*screen, openerProperty))
+            continue;
+        if (QWidget* control = restPointOf(*screen); control && control != besides && within(area, *control))
+            return control;
+    }
+    return nullptr;
+}
+
+// The rest point in `area`, other than `besides`: the one it names, else one a screen shown in it
+// names, else one an area around it names there; with `screensFirst`, a screen shown in it first
+// (one that has just come in place of what held the focus).
+QWidget* restPointIn(const QList<QWidget*>& chain, const QWidget& area, const QWidget* besides, bool screensFirst)
+{
+    QWidget* own = restPointNamedFrom(&area, area, besides);
+    if (own && own == restPointOf(area) && !screensFirst)
+        return own;
+    if (QWidget* screens = restPointOfScreenIn(chain, area, besides))
+        return screens;
+    return own;
+}
+
+// For a window that names no rest point: the nearest control in use around `origin` that holds no
+// value, in its own area first.
+QWidget* nearestControlAround(QWidget& origin)
 {
     const QList<QWidget*> chain = tabOrder(*origin.window());
     const qsizetype at = chain.indexOf(&origin);
     if (at < 0)
         return nullptr;
     for (const QWidget* area = origin.parentWidget(); area; area = outerArea(*area)) {
-        if (QWidget* quiet = nearestIn(chain, at, *area, startsNothing))
-            return quiet;
-    }
-    for (const QWidget* area = origin.parentWidget(); area; area = outerArea(*area)) {
-        if (QWidget* any = nearestIn(chain, at, *area, [](const QWidget&) { return true; }))
-            return any;
+        if (QWidget* nearest
+            = nearestIn(chain, at, *area, [](const QWidget& control) { return !holdsAValue(control); }))
+            return nearest;
     }
     return nullptr;
+}
+
+// Where the focus waits for `control`: the rest point in use of the closest area around it that
+// names one.
+QWidget* restingPlaceAround(QWidget& control)
+{
+    for (const QWidget* area = control.parentWidget(); area; area = outerArea(*area)) {
+        QWidget* named = restPointOf(*area);
+        if (named && named != &control && takesTabFocus(*named))
+            return named;
+    }
+    return nearestControlAround(control);
 }
 
 // Where the focus goes from `origin`, out of use: `heir` when it names a control not yet in use,
@@ -147,19 +184,16 @@ struct Place {
 Place placeAround(QWidget& origin)
 {
     const QList<QWidget*> chain = tabOrder(*origin.window());
-    const qsizetype at = chain.indexOf(&origin);
-    if (at < 0)
+    if (!chain.contains(&origin))
         return {};
     for (const QWidget* area = origin.parentWidget(); area; area = outerArea(*area)) {
         QWidget* opener = namedWidget(*area, openerProperty);
         if (opener && !isShown(*area) && takesTabFocus(*opener))
             return {.standIn = opener};
-        if (QWidget* named = firstControlNamedIn(chain, *area, &origin))
-            return takesTabFocus(*named) ? Place{.standIn = named} : Place{named, quietControlAround(*named)};
-        if (QWidget* quiet = nearestIn(chain, at, *area, startsNothing))
-            return {.standIn = quiet};
+        if (QWidget* named = restPointIn(chain, *area, &origin, false))
+            return takesTabFocus(*named) ? Place{.standIn = named} : Place{named, restingPlaceAround(*named)};
     }
-    return {.standIn = quietControlAround(origin)};
+    return {.standIn = nearestControlAround(origin)};
 }
 
 } // namespace
@@ -169,6 +203,12 @@ TruneFocusKeeper::TruneFocusKeeper(QWidget& root)
     , m_root(root)
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    keepers().push_back(this);
+}
+
+TruneFocusKeeper::~TruneFocusKeeper()
+{
+    std::erase(keepers(), this);
 }
 
 void TruneFocusKeeper::nameOpener(QWidget& area, QWidget& opener)
@@ -176,9 +216,42 @@ void TruneFocusKeeper::nameOpener(QWidget& area, QWidget& opener)
     area.setProperty(openerProperty, QVariant::fromValue(QPointer<QWidget>(&opener)));
 }
 
-void TruneFocusKeeper::nameFirstControl(QWidget& screen, QWidget* control)
+void TruneFocusKeeper::nameRestPoint(QWidget& area, QWidget* control)
 {
-    screen.setProperty(firstControlProperty, QVariant::fromValue(QPointer<QWidget>(control)));
+    if (namedWidget(area, restPointProperty) == control && area.property(restPointProperty).isValid())
+        return;
+    area.setProperty(restPointProperty, QVariant::fromValue(QPointer<QWidget>(control)));
+    QWidget* restPoint = restPointOf(area);
+    if (!restPoint)
+        return;
+    for (TruneFocusKeeper* keeper : keepers()) {
+        if (within(keeper->m_root, area))
+            keeper->restPointRenamed(area, *restPoint);
+    }
+}
+
+// What the focus waits for in `area` is not coming back: a control kept out of use there hands the
+// focus to the new rest point, and a rest point awaited there gives way to it. The window's own
+// rest point follows its page and says nothing of the controls on it.
+void TruneFocusKeeper::restPointRenamed(QWidget& area, QWidget& restPoint)
+{
+    if (&area == &m_root)
+        return;
+    const auto awaitedIn = [&](const QWidget* control) { return control && within(area, *control); };
+    if (awaitedIn(m_origin)) {
+        // The focus waits where it stands meanwhile, as the user left it.
+        const QPointer<QWidget> standing = m_standIn;
+        await(nullptr, &restPoint);
+        m_standIn = standing;
+        watch(m_standIn);
+    } else if (awaitedIn(m_heir)) {
+        m_heir->removeEventFilter(this);
+        m_heir = &restPoint;
+        watch(m_heir);
+    } else {
+        return;
+    }
+    settleSoon();
 }
 
 bool TruneFocusKeeper::keepsFocus()
@@ -237,8 +310,9 @@ QWidget* TruneFocusKeeper::openerOfClosedArea() const
 }
 
 // The focus went away with the control that held it: to the opener of the area that closed, else
-// back to that control once it shows again (a stacked page swapped out), else to the first control
-// of the screen that took the place of the deleted one, else to a quiet control in what is left.
+// back to that control once it shows again (a stacked page swapped out), else to the rest point of
+// the screen that took the place of the deleted one, else to the first control in what is left
+// that holds no value.
 void TruneFocusKeeper::recoverLostFocus()
 {
     if (QWidget* opener = openerOfClosedArea()) {
@@ -256,13 +330,13 @@ void TruneFocusKeeper::recoverLostFocus()
     QWidget* survivor = survived == m_lastAreas.end() ? &m_root : survived->widget.data();
     const QList<QWidget*> chain = tabOrder(*m_root.window());
     for (const QWidget* area = survivor; area; area = area == &m_root ? nullptr : area->parentWidget()) {
-        if (QWidget* named = firstControlNamedIn(chain, *area, nullptr)) {
+        if (QWidget* named = restPointIn(chain, *area, nullptr, true)) {
             await(nullptr, named);
             return;
         }
     }
     for (QWidget* control : chain) {
-        if (within(*survivor, *control) && takesTabFocus(*control) && startsNothing(*control)) {
+        if (within(*survivor, *control) && takesTabFocus(*control) && !holdsAValue(*control)) {
             control->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -357,7 +431,7 @@ void TruneFocusKeeper::settle()
     if (kept || waiting)
         return;
     if (!m_origin) {
-        standIn(quietControlAround(*m_heir));
+        standIn(restingPlaceAround(*m_heir));
         return;
     }
     const Place place = placeAround(*m_origin);

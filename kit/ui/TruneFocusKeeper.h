@@ -23,16 +23,17 @@ class QWidget;
 //   in use again, unless the user has taken the focus elsewhere or acted on the stand-in meanwhile;
 // - moves the focus from a control that is deleted, or from a page that took it and takes no
 //   keys, to its heir: the opener of the part of the window that closed with it (see nameOpener),
-//   else the first control of the screen that came in its place (see nameFirstControl), else a
-//   stand-in.
-// A stand-in is, in the closest part of the window around the control that holds one, the first
-// control a screen there names, else the nearest control in use that starts nothing when pressed
-// (a list, a field, a check box, a tab; before it rather than after it): never a command button
-// beside it, which the next key press would run. Only a window without any such control lends the
-// focus to the nearest command.
+//   else the rest point of the screen that came in its place, else a stand-in.
+// Where the focus goes is always a place a screen names (its rest point, see nameRestPoint): a
+// control on which Space, Return and the arrow keys neither start work nor change a stored
+// setting, which the keeper itself cannot tell by a control's kind (a list whose Return upgrades a
+// package looks like one that only reads). A stand-in is the rest point of the closest part of the
+// window around the control that names one in use. Only in a window that names none does the focus
+// wait on the nearest control in use that holds no setting (in a window of buttons, a button).
 class TruneFocusKeeper final : public QObject {
 public:
     explicit TruneFocusKeeper(QWidget& root);
+    ~TruneFocusKeeper() override;
 
     // For the root's focusNextPrevChild(): whether the focus is leaving a control that went out
     // of use, which the keeper sees to; false for a move the user asked for, which Qt makes.
@@ -41,11 +42,13 @@ public:
     // `area` (a drawer, a sheet) was opened by `opener`: when it closes, hidden or deleted, with
     // the focus inside, the focus goes back to `opener`.
     static void nameOpener(QWidget& area, QWidget& opener);
-    // The control of `screen` the user starts from (its list, mostly); without one, its first
-    // control in Tab order that starts nothing. The focus goes there when `screen` takes the place
-    // of what held the focus, and waits there when a control around it goes out of use. A screen
-    // names it again when its state changes which.
-    static void nameFirstControl(QWidget& screen, QWidget* control = nullptr);
+    // Where the focus rests in `area` (a screen, a card, the window): `control`, on which the next
+    // Space, Return or arrow key neither starts work nor changes a stored setting (a list with no row
+    // action armed, a text, a page's tab), or none. The focus goes there when `area` takes the place
+    // of what held it, and waits there when a control in `area` goes out of use. An area names
+    // another when its state hides or retires the one named: a control of the area kept out of use
+    // then hands its focus to the new one, since what it waited for is not coming back.
+    static void nameRestPoint(QWidget& area, QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +61,7 @@ private:
     };
 
     void focusMoved(QWidget* now);
+    void restPointRenamed(QWidget& area, QWidget& restPoint);
     void remember(QWidget& focused);
     bool focusIsLost() const;
     void recoverLostFocus();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -179,21 +180,47 @@ TEST_F(FocusKeeperTest, AWindowActivatedWhileTheControlIsDisabledLendsItsFocus)
     EXPECT_EQ(focused(), u"busy"_s);
 }
 
+// In a window that names no rest point, a control that holds a setting is passed over, however
+// near: its Space or arrow keys would change it.
+TEST_F(FocusKeeperTest, AWindowWithoutRestPointsNeverLendsTheFocusToASetting)
+{
+    auto* option = new QCheckBox(u"option"_s, before->parentWidget());
+    auto* choice = new QComboBox(before->parentWidget());
+    choice->addItems({u"one"_s, u"two"_s});
+    auto* row = static_cast<QHBoxLayout*>(before->parentWidget()->layout());
+    row->insertWidget(2, option);
+    row->insertWidget(3, choice);
+    option->show();
+    choice->show();
+    QWidget::setTabOrder(before, option);
+    QWidget::setTabOrder(option, choice);
+    QWidget::setTabOrder(choice, busy);
+    settle();
+    busy->hide();
+    settle();
+    EXPECT_EQ(focused(), u"before"_s);
+}
+
 namespace {
 
-// A window of parts as a studio has them, in Tab order: a header with the command "check" and
-// "open", which opens a drawer; a screen with the check box "option", the commands "busy" and
-// "other", and a stack whose pages are its list (the screen's first control) and a note that
-// takes no keys; the drawer, with "close".
+// A window of parts as a studio has them, in Tab order: a header with the window's rest point, the
+// text "heading", the command "check" and "open", which opens a drawer; a screen with the check box
+// "option", the commands "busy" and "other", and a stack whose pages are its list (the screen's rest
+// point) and a note that takes no keys; the drawer, with "close".
 class ScreensKeeperTest : public ::testing::Test {
 protected:
     ScreensKeeperTest()
     {
         auto* header = new QWidget(&window);
+        auto* heading = new QLabel(u"Heading"_s, header);
+        heading->setObjectName(u"heading"_s);
+        heading->setFocusPolicy(Qt::TabFocus);
         check = button(u"check"_s, header);
         opener = button(u"open"_s, header);
-        (new QHBoxLayout(header))->addWidget(check);
+        (new QHBoxLayout(header))->addWidget(heading);
+        header->layout()->addWidget(check);
         header->layout()->addWidget(opener);
+        TruneFocusKeeper::nameRestPoint(window, heading);
         screen = makeScreen(u"list"_s);
         drawer = new QWidget(&window);
         (new QVBoxLayout(drawer))->addWidget(button(u"close"_s, drawer));
@@ -225,7 +252,7 @@ protected:
         auto* layout = new QVBoxLayout(made);
         layout->addLayout(row);
         layout->addWidget(stack);
-        TruneFocusKeeper::nameFirstControl(*made, list);
+        TruneFocusKeeper::nameRestPoint(*made, list);
         return made;
     }
 
@@ -276,9 +303,9 @@ TEST_F(ScreensKeeperTest, AClosedAreaGivesTheFocusBackToItsOpener)
     EXPECT_EQ(focused(), u"open"_s);
 }
 
-// A screen replaced while the focus is in it: the focus goes to the new screen's first control, at
-// once when it is in use, else when it comes into use, waiting meanwhile on a control that starts
-// nothing (never on nothing, nor on a command).
+// A screen replaced while the focus is in it: the focus goes to the new screen's rest point, at once
+// when it is in use, else when it comes into use, waiting meanwhile on the window's rest point (never
+// on nothing, on a command or on a setting).
 TEST_F(ScreensKeeperTest, AReplacedScreenHandsTheFocusToTheFirstControlOfTheNewOne)
 {
     for (const bool listFilledLater : {false, true}) {
@@ -292,7 +319,7 @@ TEST_F(ScreensKeeperTest, AReplacedScreenHandsTheFocusToTheFirstControlOfTheNewO
         screen->show();
         settle();
         if (listFilledLater) {
-            EXPECT_EQ(focused(), u"option"_s);
+            EXPECT_EQ(focused(), u"heading"_s);
             stack->setCurrentWidget(list);
             settle();
         }
@@ -302,19 +329,19 @@ TEST_F(ScreensKeeperTest, AReplacedScreenHandsTheFocusToTheFirstControlOfTheNewO
 }
 
 // A stacked page that comes in takes the focus of the page going out, although it takes no keys
-// itself: the focus passes on to the nearest control around that starts nothing.
+// itself: the focus passes on to the rest point around it in use, not to the check box beside it.
 TEST_F(ScreensKeeperTest, AStackedPageThatTakesNoKeysPassesTheFocusOn)
 {
     focus(u"list"_s);
     stack->setCurrentWidget(note);
     settle();
-    EXPECT_EQ(focused(), u"option"_s);
+    EXPECT_EQ(focused(), u"heading"_s);
     EXPECT_TRUE(onAQuietControl());
 }
 
-// A command that goes away lends the focus to its screen's first control, never to the command
-// beside it, which the next Space would run; with the list out of sight, to the control that
-// starts nothing.
+// A command that goes away lends the focus to its screen's rest point, never to the command beside
+// it, which the next Space would run, nor to the check box, which it would tick; with the list out
+// of sight, to the window's rest point.
 TEST_F(ScreensKeeperTest, AStandInIsNeverACommandBesideTheControl)
 {
     focus(u"busy"_s);
@@ -328,5 +355,29 @@ TEST_F(ScreensKeeperTest, AStandInIsNeverACommandBesideTheControl)
     stack->setCurrentWidget(note);
     named(u"busy"_s)->hide();
     settle();
-    EXPECT_EQ(focused(), u"option"_s);
+    EXPECT_EQ(focused(), u"heading"_s);
+}
+
+// A control kept out of use hands its focus on once its screen names another rest point (nothing is
+// left for it to do); enabled again later, it does not take the focus back. The window's own rest
+// point, which follows the page shown, says nothing of the controls on the page.
+TEST_F(ScreensKeeperTest, AControlKeptOutOfUseHandsTheFocusToARenamedRestPoint)
+{
+    auto* done = new QLabel(u"All done."_s, screen);
+    done->setObjectName(u"done"_s);
+    done->setFocusPolicy(Qt::TabFocus);
+    screen->layout()->addWidget(done);
+    focus(u"busy"_s);
+    named(u"busy"_s)->setEnabled(false);
+    settle();
+    TruneFocusKeeper::nameRestPoint(window, check);
+    settle();
+    ASSERT_EQ(focused(), u"busy"_s) << "the window's rest point renamed";
+
+    TruneFocusKeeper::nameRestPoint(*screen, done);
+    settle();
+    EXPECT_EQ(focused(), u"done"_s);
+    named(u"busy"_s)->setEnabled(true);
+    settle();
+    EXPECT_EQ(focused(), u"done"_s);
 }
