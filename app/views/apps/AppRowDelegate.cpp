@@ -13,6 +13,7 @@
 #include "kit/ui/TruneSymbols.h"
 
 #include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -821,12 +822,22 @@ bool AppRowDelegate::handleKey(QKeyEvent& event)
     return true;
 }
 
+// A list the focus comes back to by Tab or from the program has no button picked for the next
+// Space or Return; a menu closed or a window activated again gives it back as it was.
+void AppRowDelegate::forgetPickedButton(Qt::FocusReason reason)
+{
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        m_focusedButton.reset();
+}
+
 // Only the events named here reach the view itself: others arrive while it is being destroyed.
 bool AppRowDelegate::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == &m_view && type == QEvent::KeyPress)
         return handleKey(*static_cast<QKeyEvent*>(event));
+    if (watched == &m_view && type == QEvent::FocusOut)
+        forgetPickedButton(static_cast<QFocusEvent*>(event)->reason());
     if (watched == &m_view && (type == QEvent::FocusIn || type == QEvent::FocusOut) && m_viewport)
         m_viewport->update();
     // A list on another tab holds no pictures; it paints its rows again when it is shown.

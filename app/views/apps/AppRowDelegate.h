@@ -109,6 +109,7 @@ private:
 
     void activate(const QModelIndex& index, AppRowButton button);
     bool handleKey(QKeyEvent& event);
+    void forgetPickedButton(Qt::FocusReason reason);
     void setPressed(const QModelIndex& index, std::optional<AppRowButton> button);
 
     QColor m_accent;

@@ -280,7 +280,7 @@ QWidget* AppsAndUpdatesView::buildAppsListCard()
     m_list->setItemDelegate(m_delegate);
     makeRowsAccessible(*m_list);
     connect(m_delegate, &AppRowDelegate::buttonClicked, this, &AppsAndUpdatesView::actOnRow);
-    TruneFocusKeeper::nameFirstControl(*this, m_list);
+    TruneFocusKeeper::nameRestPoint(*this, m_list);
 
     m_content = new QStackedWidget;
     m_content->setObjectName(u"appsContent"_s);

@@ -18,6 +18,7 @@
 #include "kit/ui/TruneGlassInputField.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneRowKeyArming.h"
 #include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSpinner.h"
 #include "kit/ui/TruneSymbols.h"
@@ -390,7 +391,8 @@ QWidget* HomebrewManagerView::makePackagesListCard()
     m_list->setAutoFillBackground(false);
     m_list->installEventFilter(this);
     m_listPages->addWidget(m_list);
-    TruneFocusKeeper::nameFirstControl(*this, m_list);
+    m_rowKeys = new TruneRowKeyArming(*m_list);
+    TruneFocusKeeper::nameRestPoint(*this, m_list);
     m_listFill = new QTimer(this);
     m_listFill->setSingleShot(true);
     m_listFill->setInterval(0);
@@ -676,7 +678,8 @@ bool HomebrewManagerView::actOnCurrentRowByKey(const QKeyEvent& event)
     const QRect rowRect = m_list->visualRect(m_list->currentIndex());
     for (const auto& place : m_delegate->buttonsOf(*item, rowRect)) {
         if (place.enabled && HomebrewPackageRowDelegate::isKeyOf(place.button, event)) {
-            actOnRow(place.button, HomebrewItem(*item));
+            if (m_rowKeys->isArmed())
+                actOnRow(place.button, HomebrewItem(*item));
             return true;
         }
     }

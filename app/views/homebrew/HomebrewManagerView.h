@@ -20,6 +20,7 @@ class QTimer;
 class StudioFields;
 class TruneGlassButton;
 class TrunePrimaryButton;
+class TruneRowKeyArming;
 class TruneSpinner;
 class UpdateStudioViewModel;
 
@@ -98,6 +99,7 @@ private:
     Glyph* m_emptyGlyph = nullptr;
     QLabel* m_emptyText = nullptr;
     QListView* m_list = nullptr;
+    TruneRowKeyArming* m_rowKeys = nullptr;
     HomebrewPackagesListModel* m_model = nullptr;
     HomebrewPackageRowDelegate* m_delegate = nullptr;
     QTimer* m_listFill = nullptr;      // brings the next slice of a long list into the model

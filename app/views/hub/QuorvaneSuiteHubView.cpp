@@ -6,7 +6,6 @@
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/settings/PermissionsAuditSection.h"
 #include "kit/ui/TruneBrandMark.h"
-#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassCard.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -25,7 +24,6 @@ QuorvaneSuiteHubView::QuorvaneSuiteHubView(UpdateStudioViewModel& viewModel, con
     , m_accent(accent)
 {
     setObjectName(u"quorvaneSuiteHubView"_s);
-    TruneFocusKeeper::nameFirstControl(*this);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(20, 20, 20, 20);

@@ -2,6 +2,7 @@
 
 #include "app/viewmodel/UpdateStudioViewModel.h"
 #include "kit/ui/TruneElidedLabel.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
@@ -263,6 +264,7 @@ QPlainTextEdit* BrewConsoleDrawerView::buildLogView()
     m_log->setObjectName(u"brewConsoleLog"_s);
     m_log->setReadOnly(true);
     m_log->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    TruneFocusKeeper::nameRestPoint(*this, m_log);
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_log->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -6,9 +6,11 @@
 #include "app/views/parts/StudioPageParts.h"
 #include "kit/localization/TruneShortenedText.h"
 #include "kit/ui/TruneElidedLabel.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneRestText.h"
 #include "kit/ui/TruneSheetParts.h"
 
 #include <QHBoxLayout>
@@ -81,13 +83,14 @@ HistoryLogCard::HistoryLogCard(UpdateStudioViewModel& viewModel, const QColor& a
     , m_accent(accent)
     , m_title(label(truneFont(14, QFont::Bold), TruneGlassTokens::textPrimary(), u"historyTitle"_s))
     , m_clearButton(new TruneGlassButton(QString()))
-    , m_emptyText(label(truneFont(12), TruneGlassTokens::textSecondary(), u"historyEmptyText"_s, true))
+    , m_emptyText(new TruneRestText(truneFont(12), TruneGlassTokens::textSecondary(), u"historyEmptyText"_s))
     , m_loadingText(label(truneFont(12), TruneGlassTokens::textSecondary(), u"historyLoadingText"_s, true))
     , m_list(new QWidget)
     , m_rows(new QVBoxLayout(m_list))
 {
     setObjectName(u"historyLogCard"_s);
     m_clearButton->setObjectName(u"clearHistoryButton"_s);
+    m_emptyText->setWordWrap(true);
     m_emptyText->setContentsMargins(0, 8, 0, 8);
     m_loadingText->setContentsMargins(0, 8, 0, 8);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +126,10 @@ void HistoryLogCard::sync(StudioFields fields)
     if (fields.testAnyFlags(StudioField::history | StudioField::isLoadingHistory)) {
         // An empty history is only told as such once the stored one has been read.
         const StudioState& state = m_viewModel.state();
-        m_emptyText->setVisible(state.history.empty() && !state.isLoadingHistory);
+        const bool empty = state.history.empty() && !state.isLoadingHistory;
+        m_emptyText->setVisible(empty);
+        // Emptied, the card keeps the focus on what it now says rather than on the Clear it disables.
+        TruneFocusKeeper::nameRestPoint(*this, empty ? m_emptyText : nullptr);
         m_loadingText->setVisible(state.history.empty() && state.isLoadingHistory);
     }
     if (fields.testAnyFlags(StudioField::history | StudioField::language))

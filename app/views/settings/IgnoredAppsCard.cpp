@@ -6,9 +6,12 @@
 #include "app/views/parts/StudioListViewStyle.h"
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/settings/IgnoredAppRowDelegate.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneRestText.h"
+#include "kit/ui/TruneRowKeyArming.h"
 #include "kit/ui/TruneSheetParts.h"
 
 #include <QHBoxLayout>
@@ -26,13 +29,15 @@ IgnoredAppsCard::IgnoredAppsCard(UpdateStudioViewModel& viewModel, QWidget* pare
     , m_title(label(truneFont(14, QFont::Bold), TruneGlassTokens::textPrimary(), u"ignoredTitle"_s))
     , m_count(label(truneFont(11, QFont::DemiBold, TruneFontDesign::monospaced), TruneGlassTokens::textSecondary(),
           u"ignoredCount"_s))
-    , m_hint(label(truneFont(12), TruneGlassTokens::textSecondary(), u"ignoredHint"_s, true))
+    , m_hint(new TruneRestText(truneFont(12), TruneGlassTokens::textSecondary(), u"ignoredHint"_s))
     , m_list(new QListView)
     , m_model(new IgnoredAppsListModel(this))
     , m_delegate(new IgnoredAppRowDelegate(*m_list))
+    , m_rowKeys(new TruneRowKeyArming(*m_list))
 {
     setObjectName(u"ignoredAppsCard"_s);
     setMaximumWidth(maximumCardWidth);
+    m_hint->setWordWrap(true);
     m_hint->setContentsMargins(0, 12, 0, 12);
 
     m_list->setObjectName(u"ignoredList"_s);
@@ -85,6 +90,7 @@ void IgnoredAppsCard::syncRows()
     truneSetTextIfChanged(*m_count, QString::number(m_shownIDs.size()));
     m_hint->setVisible(m_shownIDs.isEmpty());
     m_list->setVisible(!m_shownIDs.isEmpty());
+    TruneFocusKeeper::nameRestPoint(*this, m_shownIDs.isEmpty() ? static_cast<QWidget*>(m_hint) : m_list);
     // As tall as its rows (the button's text sets their height), up to the limit.
     const auto rows = static_cast<int>(std::min<qsizetype>(m_shownIDs.size(), maximumVisibleRows));
     m_list->setFixedHeight(rows * (m_delegate->rowHeight() + IgnoredAppRowDelegate::rowGap));
@@ -95,7 +101,8 @@ bool IgnoredAppsCard::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            restoreCurrentRow();
+            if (m_rowKeys->isArmed())
+                restoreCurrentRow();
             return true;
         }
     }

@@ -9,6 +9,7 @@ class IgnoredAppRowDelegate;
 class IgnoredAppsListModel;
 class QLabel;
 class QListView;
+class TruneRowKeyArming;
 class UpdateStudioViewModel;
 
 // The Settings tab's card of ignored bundle identifiers, in stored order, each with "Restore".
@@ -38,5 +39,6 @@ private:
     QListView* m_list;
     IgnoredAppsListModel* m_model;
     IgnoredAppRowDelegate* m_delegate;
+    TruneRowKeyArming* m_rowKeys;
     QStringList m_shownIDs;
 };

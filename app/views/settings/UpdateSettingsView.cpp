@@ -15,7 +15,6 @@ UpdateSettingsView::UpdateSettingsView(UpdateStudioViewModel& viewModel, const Q
     : QWidget(parent)
 {
     setObjectName(u"updateSettingsView"_s);
-    TruneFocusKeeper::nameFirstControl(*this);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -26,7 +25,10 @@ UpdateSettingsView::UpdateSettingsView(UpdateStudioViewModel& viewModel, const Q
     auto* topRow = new QHBoxLayout;
     topRow->setSpacing(16);
     topRow->addWidget(new SettingsPreferencesCard(viewModel, accent), 1, Qt::AlignTop);
-    topRow->addWidget(new IgnoredAppsCard(viewModel), 1);
+    auto* ignoredApps = new IgnoredAppsCard(viewModel);
+    topRow->addWidget(ignoredApps, 1);
+    // Every other control of the page changes a setting or starts work at the next key press.
+    TruneFocusKeeper::nameRestPoint(*this, ignoredApps);
     layout->addLayout(topRow);
     layout->addWidget(new HistoryLogCard(viewModel, accent));
     layout->addStretch(1);

@@ -158,6 +158,8 @@ void MainUpdateStudioView::showTab(UpdateStudioTab tab)
     m_tabPage = makeStudioTabPage(tab, m_viewModel, m_accent, m_column);
     m_columnLayout->insertWidget(3, m_tabPage, 1);
     m_tabPage->show();
+    // The shown page's tab: Space or Return there asks for the page already shown.
+    TruneFocusKeeper::nameRestPoint(*this, m_header->tab(tab));
     keepDrawerAfterPageInTabOrder();
     layOutToast();
 }

@@ -56,17 +56,17 @@ AppUninstallerView::AppUninstallerView(UpdateStudioViewModel& viewModel, const Q
         if (fields.testFlag(StudioField::language))
             syncLanguage();
         if (fields.testFlag(StudioField::uninstallerTargetApp))
-            nameFirstControl();
+            nameRestPoint();
     });
     syncLanguage();
-    nameFirstControl();
+    nameRestPoint();
 }
 
-// An app under review is worked on in its list of leftovers; without one the user picks an app.
-void AppUninstallerView::nameFirstControl()
+// An app under review is worked on in its review; without one the user picks an app.
+void AppUninstallerView::nameRestPoint()
 {
-    QWidget* list = m_viewModel.state().uninstallerTargetApp ? &m_inspector->listView() : &m_picker->listView();
-    TruneFocusKeeper::nameFirstControl(*this, list);
+    QWidget* restPoint = m_viewModel.state().uninstallerTargetApp ? static_cast<QWidget*>(m_inspector) : m_picker;
+    TruneFocusKeeper::nameRestPoint(*this, restPoint);
 }
 
 bool AppUninstallerView::handleDrop(const QMimeData& mime)

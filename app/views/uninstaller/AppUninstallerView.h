@@ -43,7 +43,7 @@ private:
     void presentConfirmation(bool presented);
     void closeConfirmationWhenStale();
     void syncLanguage();
-    void nameFirstControl();
+    void nameRestPoint();
 
     UpdateStudioViewModel& m_viewModel;
     UninstallerViewState* m_uiState;

@@ -19,10 +19,13 @@
 #include "app/views/uninstaller/UninstallerViewState.h"
 #include "kit/foundation/TruneByteFormatter.h"
 #include "kit/ui/TruneElidedLabel.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassButtons.h"
 #include "kit/ui/TruneGlassShapes.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneRestText.h"
+#include "kit/ui/TruneRowKeyArming.h"
 #include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSpinner.h"
 #include "kit/ui/TruneSymbols.h"
@@ -237,8 +240,8 @@ QWidget* LeftoverReviewView::buildContent()
         = truneSheetLabel({}, truneFont(TruneTextStyle::body), TruneGlassTokens::textSecondary(), u"scanningText"_s);
     m_scanning = centredPage({spinner, m_scanningText}, 10, u"leftoverScanning"_s);
 
-    m_emptyText = truneSheetLabel(
-        {}, truneFont(TruneTextStyle::headline), TruneGlassTokens::textPrimary(), u"noLeftoversText"_s);
+    m_emptyText
+        = new TruneRestText(truneFont(TruneTextStyle::headline), TruneGlassTokens::textPrimary(), u"noLeftoversText"_s);
     m_empty = centredPage({truneSymbolIcon(u"checkmark.shield.fill"_s, 32, TruneGlassTokens::success()), m_emptyText},
         8, u"leftoverEmpty"_s);
 
@@ -249,6 +252,7 @@ QWidget* LeftoverReviewView::buildContent()
     styleStudioListView(*m_list);
     makeRowsAccessible(*m_list);
     m_list->installEventFilter(this);
+    m_rowKeys = new TruneRowKeyArming(*m_list);
 
     m_content = new QStackedWidget;
     m_content->addWidget(m_scanning);
@@ -356,6 +360,19 @@ void LeftoverReviewView::syncContentPage()
     m_content->setCurrentWidget(page);
 }
 
+// Leftovers found, or still being looked for, are worked on in their list; without any, the bundle's
+// option is what is left to choose, and without that the text saying nothing was found.
+void LeftoverReviewView::nameRestPoint()
+{
+    const StudioState& state = m_viewModel.state();
+    QWidget* restPoint = m_emptyText;
+    if (state.isScanningLeftovers || !state.leftoverItems.empty())
+        restPoint = m_list;
+    else if (m_probe->isOffered())
+        restPoint = m_bundleCheckbox;
+    TruneFocusKeeper::nameRestPoint(*this, restPoint);
+}
+
 void LeftoverReviewView::syncControls()
 {
     const StudioState& state = m_viewModel.state();
@@ -367,6 +384,7 @@ void LeftoverReviewView::syncControls()
 
     const bool offered = m_probe->isOffered();
     m_bundleCheckbox->setVisible(offered);
+    nameRestPoint();
     const QString size = TruneByteFormatter::format(state.uninstallerTargetApp->sizeBytes);
     const QString bundleText = m_viewModel.t(u"Also move .app bundle to Trash ("_s + size + u")"_s,
         u".app paketini de Çöp Sepetine taşı ("_s + size + u")"_s);
@@ -438,6 +456,9 @@ bool LeftoverReviewView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const QModelIndex current = m_list->currentIndex();
         const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool rowKey = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (rowKey && !m_rowKeys->isArmed())
+            return true;
         if (current.isValid() && !current.data(LeftoverListModel::IsHeaderRole).toBool()) {
             if (key == Qt::Key_Space) {
                 actOnRow(LeftoverRowDelegate::RowButton::checkbox, current.row());

@@ -20,6 +20,7 @@ class SortMenuButton;
 class TruneElidedLabel;
 class TruneGlassButton;
 class TrunePrimaryButton;
+class TruneRowKeyArming;
 class UninstallerViewState;
 class UpdateStudioViewModel;
 
@@ -63,6 +64,7 @@ private:
     void syncTarget();
     void syncRows();
     void syncContentPage();
+    void nameRestPoint();
     void syncControls();
     void syncTexts();
     void probeBundle();
@@ -98,6 +100,7 @@ private:
     QLabel* m_scanningText = nullptr;
     QLabel* m_emptyText = nullptr;
     QListView* m_list = nullptr;
+    TruneRowKeyArming* m_rowKeys = nullptr;
 
     QLabel* m_footerText = nullptr;
     TrunePrimaryButton* m_moveButton = nullptr;

@@ -13,8 +13,10 @@
 #include "app/views/parts/StudioPageParts.h"
 #include "app/views/uninstaller/UninstallerAppRowDelegate.h"
 #include "app/views/uninstaller/UninstallerTexts.h"
+#include "kit/ui/TruneFocusKeeper.h"
 #include "kit/ui/TruneFont.h"
 #include "kit/ui/TruneGlassTokens.h"
+#include "kit/ui/TruneRowKeyArming.h"
 #include "kit/ui/TruneSheetParts.h"
 #include "kit/ui/TruneSymbols.h"
 
@@ -128,6 +130,8 @@ QListView* UninstallerAppPicker::buildList(const QColor& accent)
     connect(m_list, &QListView::clicked, this, &UninstallerAppPicker::inspectRow);
     connect(m_delegate, &UninstallerAppRowDelegate::rowPicked, this, &UninstallerAppPicker::inspectRow);
     m_list->installEventFilter(this);
+    m_rowKeys = new TruneRowKeyArming(*m_list);
+    TruneFocusKeeper::nameRestPoint(*this, m_list);
     connect(
         &AppIconLoads::instance(), &AppIconLoads::loaded, m_list->viewport(), [this] { m_list->viewport()->update(); });
     return m_list;
@@ -217,9 +221,9 @@ bool UninstallerAppPicker::eventFilter(QObject* watched, QEvent* event)
         enterOnPickedRow(static_cast<QFocusEvent*>(event)->reason());
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
-            && m_list->currentIndex().isValid()) {
-            inspectRow(m_list->currentIndex());
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (m_rowKeys->isArmed() && m_list->currentIndex().isValid())
+                inspectRow(m_list->currentIndex());
             return true;
         }
     }
@@ -237,11 +241,12 @@ void UninstallerAppPicker::inspectRow(const QModelIndex& index)
     }
 }
 
-// Coming in from the keyboard, the current row is the picked app's (the list would otherwise
-// start at its first row); a click chooses its own row.
+// Coming in from the keyboard or given the focus by the program, the current row is the picked
+// app's (the list would otherwise start at its first row, another app); a click chooses its own row,
+// and a menu closed or the window activated again leaves the row the user was on.
 void UninstallerAppPicker::enterOnPickedRow(Qt::FocusReason reason)
 {
-    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+    if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
         return;
     const std::optional<InstalledAppRecord>& target = m_viewModel.state().uninstallerTargetApp;
     const int row = target ? m_model->rowOf(target->id()) : -1;

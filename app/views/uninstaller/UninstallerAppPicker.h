@@ -10,6 +10,7 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 class SortMenuButton;
+class TruneRowKeyArming;
 class UninstallerAppListModel;
 class UninstallerAppRowDelegate;
 class UpdateStudioViewModel;
@@ -48,6 +49,7 @@ private:
     QLabel* m_count = nullptr;
     SortMenuButton* m_sortMenu = nullptr;
     QListView* m_list = nullptr;
+    TruneRowKeyArming* m_rowKeys = nullptr;
     UninstallerAppRowDelegate* m_delegate = nullptr;
     QStackedWidget* m_pages = nullptr;
     QLabel* m_noAppsTitle = nullptr;

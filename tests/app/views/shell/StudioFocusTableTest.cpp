@@ -1,6 +1,7 @@
 #include "app/viewmodel/StudioThreadPools.h"
 #include "kit/platform/TruneTrash.h"
 #include "tests/app/views/shell/StudioWithSamplesFixture.h"
+#include "tests/support/FakeXdgOpen.h"
 #include "tests/support/PoolHold.h"
 
 #include <QAbstractButton>
@@ -22,8 +23,10 @@ using namespace Qt::StringLiterals;
 // Every control of every screen pressed by keyboard alone, as a user without a mouse works: once
 // what the press started is over, the keyboard focus is on a control that exists, is shown and
 // takes Tab, and it is the one the table names: the control itself while it stays in use, else
-// the place the work led to, never a control that starts other work and never nothing. In both
-// languages, at the studio's size and its minimum, with brew answering at once and slowly.
+// the place the work led to, never a control that starts other work and never nothing. Where the
+// focus was moved there rather than left by the user, Space, Return and Down pressed on it start no
+// work and change no setting. In both languages, at the studio's size and its minimum, with brew
+// answering at once and slowly.
 
 namespace {
 
@@ -81,13 +84,16 @@ protected:
     };
 
     // The studio of this setting: the samples (Feedy with an update, Lumen with leftovers, brew
-    // with outdated packages) and two more apps with leftovers to trash outside the program.
+    // with outdated packages), Quill without leftovers and three more apps with leftovers to trash
+    // outside the program.
     void SetUp() override
     {
         const FocusSetting& setting = GetParam();
         brew.fake.setDefaultResponse({.sleepBeforeExit = brewSeconds()});
         makeAppWithLeftovers(u"Prism"_s, u"com.example.prism"_s);
         makeAppWithLeftovers(u"Orbit"_s, u"com.example.orbit"_s);
+        makeAppWithLeftovers(u"Vela"_s, u"com.example.vela"_s);
+        makeApp(u"Quill"_s, u"com.example.quill"_s);
         openStudioWithSamples(brewSeconds());
         model->setLanguage(setting.language);
         view->resize(setting.windowSize);
@@ -103,17 +109,77 @@ protected:
     {
         for (const Row& row : rows) {
             const std::string where
-                = "[" + rawValue(tab).toStdString() + "] " + row.action + " — " + settingName(GetParam());
+                = (u'[' + rawValue(tab) + u"] "_s).toStdString() + row.action + " — " + settingName(GetParam());
             SCOPED_TRACE(where);
             enter(tab);
             if (::testing::Test::HasFatalFailure())
                 return;
+            m_pressedOn = nullptr;
+            m_placedByUser = nullptr;
             row.act();
             if (::testing::Test::HasFatalFailure())
                 return;
             waitUntilQuiet();
             expectFocusOn(where, row.focusedAfter);
+            if (QWidget* focused = QApplication::focusWidget(); focused != m_pressedOn && focused != m_placedByUser)
+                expectTheNextKeysThereToStartNothing(where);
         }
+    }
+
+    // What a key press may have started: work (brew, a check, a search, a scan, a move, an opener),
+    // another app under review, a leftover ticked, or a setting changed. Opening a drawer or a sheet
+    // again from its own opener, where closing it leaves the focus, is neither.
+    struct Started {
+        StudioFields fields;
+        size_t brewRuns = 0;
+        size_t openerRuns = 0;
+        QStringList toasts;
+    };
+
+    // The fields that change only when work starts or a setting changes.
+    static std::vector<std::pair<StudioField, const char*>> fieldsOfWork()
+    {
+        return {{StudioField::isCheckingUpdates, "isCheckingUpdates"},
+            {StudioField::isSearchingBrew, "isSearchingBrew"},
+            {StudioField::isBrewCommandRunning, "isBrewCommandRunning"},
+            {StudioField::uninstallerTargetApp, "uninstallerTargetApp"}, {StudioField::leftoverItems, "leftoverItems"},
+            {StudioField::isScanningLeftovers, "isScanningLeftovers"},
+            {StudioField::isMovingToTrash, "isMovingToTrash"}, {StudioField::openingUpdateApps, "openingUpdateApps"},
+            {StudioField::config, "config"}, {StudioField::language, "language"},
+            {StudioField::launchAtLogin, "launchAtLogin"}};
+    }
+
+    // Space, then Return, then Down, each on whatever has the focus then, as a user pressing on
+    // from where the focus was put.
+    void expectTheNextKeysThereToStartNothing(const std::string& where)
+    {
+        const std::string there = describe(QApplication::focusWidget());
+        Started started;
+        const size_t brewRunsBefore = brew.fake.runs().size();
+        const size_t openerRunsBefore = m_opener.calls().size();
+        const QMetaObject::Connection fields = QObject::connect(
+            model.get(), &UpdateStudioViewModel::changed, [&](StudioFields changed) { started.fields |= changed; });
+        const QMetaObject::Connection toasts = QObject::connect(model.get(), &UpdateStudioViewModel::toastShown,
+            [&](const QString& message, bool) { started.toasts.append(message); });
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Down}) {
+            if (QWidget* focused = QApplication::focusWidget())
+                QTest::keyClick(focused, key);
+            settle();
+        }
+        QObject::disconnect(fields);
+        QObject::disconnect(toasts);
+        started.brewRuns = brew.fake.runs().size() - brewRunsBefore;
+        started.openerRuns = m_opener.calls().size() - openerRunsBefore;
+        std::string changed;
+        for (const auto& [field, name] : fieldsOfWork()) {
+            if (started.fields.testFlag(field))
+                changed += std::string(name) + ' ';
+        }
+        EXPECT_TRUE(changed.empty() && started.brewRuns == 0 && started.openerRuns == 0 && started.toasts.isEmpty())
+            << where << ": Space, Return and Down on " << there << ", where the focus was put, started work or "
+            << "changed a setting: fields { " << changed << "}, " << started.brewRuns << " brew runs, "
+            << started.openerRuns << " opener runs, toasts \"" << started.toasts.join(u" | "_s).toStdString() << "\"";
+        waitUntilQuiet();
     }
 
     // The screen of `tab` shown, with the focus on its tab button, where a user comes from.
@@ -135,7 +201,7 @@ protected:
         const bool sound = focused && focused->isVisible() && takesTabFocus(*focused);
         EXPECT_TRUE(sound && focused->objectName() == expected)
             << where << ": the focus is on " << describe(focused) << ", expected on "
-            << (wanted ? describe(wanted) : "\"" + expected.toStdString() + "\" (not in the window)");
+            << (wanted ? describe(wanted) : (u'"' + expected + u"\" (not in the window)"_s).toStdString());
     }
 
     // Nothing the press started is still running, its results are in and the screen has followed.
@@ -181,11 +247,15 @@ protected:
         return nullptr;
     }
 
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    // A key pressed on what has the focus; the control pressed on, and where the press leaves the
+    // focus, are the user's own places.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_NE(focused, nullptr) << "nothing has the focus to press a key on";
+        m_pressedOn = focused;
         QTest::keyClick(focused, key, modifiers);
+        m_placedByUser = QApplication::focusWidget();
     }
 
     static void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
@@ -261,8 +331,8 @@ protected:
 
     QListView& list(const QString& name) const { return *findNamed<QListView>(*view, name); }
 
-    // The row of the Apps list named `app`, then `rights` presses of Right to its button, Space.
-    void pressAppRowButton(const QString& app, int rights)
+    // The row of the Apps list named `app`, then `rights` presses of Right to its button.
+    void pickAppRowButton(const QString& app, int rights)
     {
         model->setSelectedFilter(AppFilterKind::all);
         model->setAppSearchQuery({});
@@ -271,6 +341,12 @@ protected:
         goToRow(list(u"appsList"_s), app);
         for (int step = 0; step < rights; ++step)
             press(Qt::Key_Right);
+    }
+
+    // The button of `app`'s row `rights` presses of Right away, Space.
+    void pressAppRowButton(const QString& app, int rights)
+    {
+        pickAppRowButton(app, rights);
         press(Qt::Key_Space);
     }
 
@@ -339,6 +415,9 @@ protected:
     static constexpr double slowBrewSeconds = 0.4;
 
     QTimer m_answer;
+    FakeXdgOpen m_opener;
+    QPointer<QWidget> m_pressedOn;
+    QPointer<QWidget> m_placedByUser;
 };
 
 // The header's controls, pressed from the Apps tab.
@@ -424,10 +503,17 @@ TEST_P(StudioFocusTable, Apps)
                 [&] { pressAppRowButton(u"Lumen"_s, 1); }, u"leftoverList"_s},
             // Once the outdated packages are upgraded only the dependency is outdated, so the
             // banner offers to upgrade the dependencies in place of the button pressed.
-            {"batch banner's \"Upgrade Packages\": Space",
+            {"Quill's row (no leftovers): Right to \"Inspect Leftovers & Uninstall\", Space",
+                [&] { pressAppRowButton(u"Quill"_s, 1); }, u"bundleCheckbox"_s},
+            // The list that gets the focus back holds no button picked before for the next Space.
+            {"Feedy's row: Right to its Download, Shift+Tab to the batch banner's \"Upgrade Packages\", Space",
                 [&] {
                     answerWithOnlyTheDependencyOutdated();
-                    pressOn(u"batchBannerUpgrade"_s);
+                    pickAppRowButton(u"Feedy"_s, 1);
+                    for (int step = 0;
+                         step < 10 && QApplication::focusWidget()->objectName() != u"batchBannerUpgrade"_s; ++step)
+                        press(Qt::Key_Backtab);
+                    press(Qt::Key_Space);
                 },
                 u"appsList"_s},
         });
@@ -653,6 +739,16 @@ TEST_P(StudioFocusTable, TrashBanner)
                 },
                 u"leftoverList"_s},
         });
+    runRows(UpdateStudioTab::updates,
+        {
+            {"Feedy's row: Right to its Download, then the banner's close: Space",
+                [&] {
+                    pickAppRowButton(u"Feedy"_s, 1);
+                    trashOutside(u"Vela"_s);
+                    pressOn(u"trashBannerClose"_s);
+                },
+                u"appsList"_s},
+        });
 }
 
 TEST_P(StudioFocusTable, Settings)
@@ -689,14 +785,14 @@ TEST_P(StudioFocusTable, Settings)
                     press(Qt::Key_Space);
                 },
                 u"ignoredList"_s},
-            // With the list gone, the focus goes to the page's first control.
+            // With the list gone, the focus stays in its place, on the text saying it is empty.
             {"ignored apps: Space on the last row",
                 [&] {
                     ignore({u"Feedy"_s});
                     pressOn(u"ignoredList"_s, Qt::Key_Down);
                     press(Qt::Key_Space);
                 },
-                u"languagePicker"_s},
+                u"ignoredHint"_s},
             {"Clear History: Space, Escape in the confirmation",
                 [&] {
                     recordHistory();
@@ -704,14 +800,14 @@ TEST_P(StudioFocusTable, Settings)
                     pressOn(u"clearHistoryButton"_s);
                 },
                 u"clearHistoryButton"_s},
-            // With the history empty its button is out of use: likewise.
+            // With the history empty its button is out of use: likewise, in the history's card.
             {"Clear History: Space, Space on \"Clear History\" in the confirmation",
                 [&] {
                     recordHistory();
                     answerBySpaceOn(u"confirmClearHistory"_s);
                     pressOn(u"clearHistoryButton"_s);
                 },
-                u"languagePicker"_s},
+                u"historyEmptyText"_s},
         });
     runRows(UpdateStudioTab::settings, rows);
 }
