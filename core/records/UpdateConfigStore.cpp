@@ -211,13 +211,14 @@ void UpdateConfigStore::saveConfig(const TruneUpdateConfig& config)
         writeDocument(m_configURL, isReadable<TruneUpdateConfig>(m_configURL), serialized(config));
 }
 
-void UpdateConfigStore::saveConfigChange(const std::function<void(TruneUpdateConfig&)>& change)
+void UpdateConfigStore::saveConfigChange(
+    const std::function<void(TruneUpdateConfig&)>& change, const TruneUpdateConfig& shown)
 {
     const StoreLock lock(m_directoryURL);
     if (!lock.isHeld())
         return;
     const std::optional<TruneUpdateConfig> stored = readDocument<TruneUpdateConfig>(m_configURL);
-    TruneUpdateConfig config = stored.value_or(TruneUpdateConfig{});
+    TruneUpdateConfig config = stored.value_or(shown);
     change(config);
     writeDocument(m_configURL, stored.has_value(), serialized(config));
 }
