@@ -46,7 +46,8 @@ public:
     TruneUpdateConfig loadConfig() const;
     // The same, read while no save or append of any process or thread is under way, and once no
     // copy that holds reads until its end (holdReadsUntilExit()) runs any more: what such a copy
-    // still had to write is in what it returns. Waits for both locks as long as they are held.
+    // still had to write is in what it returns. Waits for both locks as long as they are held, but
+    // never for this process's own hold of the reads.
     TruneUpdateConfig loadConfigBetweenWrites() const;
     void saveConfig(const TruneUpdateConfig& config);
     // Makes `change` on the stored settings and writes them, in one step under the store's lock: a

@@ -499,6 +499,28 @@ TEST_F(UpdateConfigStoreTest, AReadBetweenWritesWaitsForTheEndOfACopyThatQuits)
         ::close(end);
 }
 
+// A copy quits in the first instant after its start, its read between writes still to come: that
+// read does not wait for the hold of its own quit, which lasts until its process ends.
+TEST_F(UpdateConfigStoreTest, AReadBetweenWritesNeverWaitsForItsOwnProcesssHold)
+{
+    UpdateConfigStore store(directory(), 500);
+    store.saveConfig(defaults());
+    const pid_t quitting = ::fork();
+    ASSERT_GE(quitting, 0);
+    if (quitting == 0) {
+        store.holdReadsUntilExit();
+        ::_exit(store.loadConfigBetweenWrites() == defaults() ? 0 : 1);
+    }
+    int status = 0;
+    const bool ended = waitUntil([&] { return ::waitpid(quitting, &status, WNOHANG) == quitting; });
+    if (!ended) {
+        ::kill(quitting, SIGKILL);
+        ::waitpid(quitting, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the read waited for its own process's hold";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(UpdateConfigStoreTest, UnreadableHistoryIsEmptyAndSurvivesTheNextAppend)
 {
     const QByteArray goodEntry = R"({"action":"brewUpgrade","appName":"wget","details":"",)"
