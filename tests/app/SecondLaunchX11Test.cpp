@@ -484,6 +484,9 @@ TEST(ProgramQuitTest, ASettingChangedJustBeforeAQuitIsSeenAndKeptByACopyStartedD
     ASSERT_TRUE(waitUntil([&] { return secondCopy.press(settingsTab); }));
     ASSERT_TRUE(waitUntil([&] { return secondCopy.press(cleanup); }));
     ASSERT_TRUE(waitUntil([&] { return secondCopy.has(cleanup, checked) == true; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return processesWaitingForALockOn(store.directoryURL()).contains(second.processId());
+    })) << "the new copy reads the settings again only once the quitting copy has ended";
     ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its writes could land";
 
     lock.release();
