@@ -69,14 +69,20 @@ ProgramEnd::ProgramEnd(Options options)
         m_options.log = runtimeLog();
 }
 
+ProgramEnd::Deadlines ProgramEnd::deadlinesFor(Clock::time_point request, const Options& options)
+{
+    const Clock::time_point quit = request + options.quit;
+    return {.quit = quit, .writes = quit + options.writesPastQuit};
+}
+
 void ProgramEnd::begin()
 {
     if (m_deadline)
         return;
-    const auto deadline = Clock::now() + m_options.quit;
-    m_deadline = QDeadlineTimer(deadline, Qt::PreciseTimer);
-    m_writesDeadline = deadline + m_options.writesPastQuit;
-    watchUntil(deadline, m_writesDeadline, m_options.log);
+    const Deadlines deadlines = deadlinesFor(Clock::now(), m_options);
+    m_deadline = QDeadlineTimer(deadlines.quit, Qt::PreciseTimer);
+    m_writesDeadline = deadlines.writes;
+    watchUntil(deadlines.quit, m_writesDeadline, m_options.log);
     StudioThreadPools::storedFileWritesEndWithin(*m_deadline);
 }
 

@@ -36,6 +36,14 @@ public:
         std::function<void(const QString& line)> log = {};
     };
 
+    // When a quit asked for at `request` stops waiting: for the work still running (`quit`), and
+    // past that for the accepted writes (`writes`).
+    struct Deadlines {
+        std::chrono::steady_clock::time_point quit;
+        std::chrono::steady_clock::time_point writes;
+    };
+    static Deadlines deadlinesFor(std::chrono::steady_clock::time_point request, const Options& options);
+
     ProgramEnd();
     explicit ProgramEnd(Options options);
 

@@ -251,7 +251,7 @@ private:
     // still being read, when the Trash watcher and the timer wait for them.
     bool changeConfig(std::function<void(TruneUpdateConfig&)> change);
     void recordHistory(UpdateLogEntry entry);
-    void saveConfigChange(std::function<void(TruneUpdateConfig&)> change);
+    void saveConfigChange(std::function<void(TruneUpdateConfig&)> change, TruneUpdateConfig shown);
     // Hands `url` to the environment's opener on a worker, for the desktop may take a while to
     // answer, and gives `then` its answer on the main thread while this view model exists.
     void openExternally(const QUrl& url, std::function<void(UpdateStudioViewModel&, bool opened)> then);

@@ -213,11 +213,13 @@ void UpdateStudioViewModel::recordHistory(UpdateLogEntry entry)
 }
 
 // Another copy may write the settings too (one that is quitting, say): the change is made on what
-// is stored when it is written, so that neither copy's changes to other settings are lost.
-void UpdateStudioViewModel::saveConfigChange(std::function<void(TruneUpdateConfig&)> change)
+// is stored when it is written, so that neither copy's changes to other settings are lost. When
+// nothing readable is stored (the file or its folder deleted, a damaged file), it is made on the
+// settings `shown` before it, so that the others are kept as the user sees them.
+void UpdateStudioViewModel::saveConfigChange(std::function<void(TruneUpdateConfig&)> change, TruneUpdateConfig shown)
 {
-    StoredFileWrites::start(
-        StudioThreadPools::settings(), u"the settings"_s, [store = d->store, change = std::move(change)]() mutable {
-            resultOrFailure([&] { store.saveConfigChange(change); }, [](const std::exception&) {});
+    StoredFileWrites::start(StudioThreadPools::settings(), u"the settings"_s,
+        [store = d->store, change = std::move(change), shown = std::move(shown)]() mutable {
+            resultOrFailure([&] { store.saveConfigChange(change, shown); }, [](const std::exception&) {});
         });
 }

@@ -39,13 +39,15 @@ void UpdateStudioViewModel::updateConfig(const std::function<void(TruneUpdateCon
     scheduleAutoCheckTimer();
 }
 
-// The change alone is saved, made on the stored settings, so it may be saved before they are read.
+// The change alone is saved, made on the stored settings, so it may be saved before they are read;
+// with the settings shown, for when none can be read.
 bool UpdateStudioViewModel::changeConfig(std::function<void(TruneUpdateConfig&)> change)
 {
-    TruneUpdateConfig config = m_state.config;
+    const TruneUpdateConfig shown = m_state.config;
+    TruneUpdateConfig config = shown;
     change(config);
     assign(StudioField::config, &StudioState::config, std::move(config));
-    saveConfigChange(change);
+    saveConfigChange(change, shown);
     if (!d->configReadBetweenWrites)
         d->configChangesBeforeReadBetweenWrites.push_back(std::move(change));
     return d->storedFilesLoaded;

@@ -11,10 +11,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -72,14 +79,60 @@ int openFolder(const QString& directory)
     return ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// Waits until no copy holds the reads for the writes it still has to land.
+using FolderIdentity = std::pair<dev_t, ino_t>;
+
+std::optional<FolderIdentity> identityOf(int folder)
+{
+    struct stat attributes { };
+    if (::fstat(folder, &attributes) != 0)
+        return std::nullopt;
+    return FolderIdentity{attributes.st_dev, attributes.st_ino};
+}
+
+// The folders whose reads this process holds until it ends. A lock of the folder conflicts with
+// one this process took through another descriptor as it does with another process's, so its own
+// readers look here instead of waiting for a lock let go of only once they are gone.
+struct ReadHolds {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<FolderIdentity> held;
+};
+
+// Never destroyed: a wait may outlive the end of main().
+ReadHolds& readHolds()
+{
+    static auto* const holds = new ReadHolds;
+    return *holds;
+}
+
+// Waits until no other copy holds the reads for the writes it still has to land; not for this
+// process's own hold, also when it is taken while the wait goes on.
 void waitForQuittingCopies(const QString& directory)
 {
     const int folder = openFolder(directory);
     if (folder < 0)
         return;
-    while (::flock(folder, LOCK_SH) != 0 && errno == EINTR) { }
-    ::close(folder);
+    const std::optional<FolderIdentity> identity = identityOf(folder);
+    ReadHolds& holds = readHolds();
+    std::unique_lock lock(holds.mutex);
+    if (!identity || holds.held.contains(*identity) || ::flock(folder, LOCK_SH | LOCK_NB) == 0) {
+        ::close(folder);
+        return;
+    }
+    // Another copy holds the reads. The lock is waited for on a thread of its own, which this
+    // process's hold, should it be taken first, keeps waiting until the process ends.
+    auto acquired = std::make_shared<bool>(false);
+    std::thread([folder, acquired] {
+        while (::flock(folder, LOCK_SH) != 0 && errno == EINTR) { }
+        ::close(folder);
+        ReadHolds& holds = readHolds();
+        {
+            const std::scoped_lock lock(holds.mutex);
+            *acquired = true;
+        }
+        holds.changed.notify_all();
+    }).detach();
+    holds.changed.wait(lock, [&] { return *acquired || holds.held.contains(*identity); });
 }
 
 template <typename Document> std::optional<Document> readDocument(const QString& path)
@@ -211,13 +264,14 @@ void UpdateConfigStore::saveConfig(const TruneUpdateConfig& config)
         writeDocument(m_configURL, isReadable<TruneUpdateConfig>(m_configURL), serialized(config));
 }
 
-void UpdateConfigStore::saveConfigChange(const std::function<void(TruneUpdateConfig&)>& change)
+void UpdateConfigStore::saveConfigChange(
+    const std::function<void(TruneUpdateConfig&)>& change, const TruneUpdateConfig& shown)
 {
     const StoreLock lock(m_directoryURL);
     if (!lock.isHeld())
         return;
     const std::optional<TruneUpdateConfig> stored = readDocument<TruneUpdateConfig>(m_configURL);
-    TruneUpdateConfig config = stored.value_or(TruneUpdateConfig{});
+    TruneUpdateConfig config = stored.value_or(shown);
     change(config);
     writeDocument(m_configURL, stored.has_value(), serialized(config));
 }
@@ -225,9 +279,20 @@ void UpdateConfigStore::saveConfigChange(const std::function<void(TruneUpdateCon
 void UpdateConfigStore::holdReadsUntilExit() const
 {
     const int folder = openFolder(m_directoryURL);
-    // Left open on success: the system lets go of the lock only as the process ends.
-    if (folder >= 0 && ::flock(folder, LOCK_EX | LOCK_NB) != 0)
+    if (folder < 0)
+        return;
+    const std::optional<FolderIdentity> identity = identityOf(folder);
+    if (!identity || ::flock(folder, LOCK_EX | LOCK_NB) != 0) {
         ::close(folder);
+        return;
+    }
+    // Left open: the system lets go of the lock only as the process ends.
+    ReadHolds& holds = readHolds();
+    {
+        const std::scoped_lock lock(holds.mutex);
+        holds.held.insert(*identity);
+    }
+    holds.changed.notify_all();
 }
 
 std::vector<UpdateLogEntry> UpdateConfigStore::loadHistory() const

@@ -46,13 +46,16 @@ public:
     TruneUpdateConfig loadConfig() const;
     // The same, read while no save or append of any process or thread is under way, and once no
     // copy that holds reads until its end (holdReadsUntilExit()) runs any more: what such a copy
-    // still had to write is in what it returns. Waits for both locks as long as they are held.
+    // still had to write is in what it returns. Waits for both locks as long as they are held, but
+    // never for this process's own hold of the reads.
     TruneUpdateConfig loadConfigBetweenWrites() const;
     void saveConfig(const TruneUpdateConfig& config);
-    // Makes `change` on the stored settings (the defaults when they cannot be read) and writes
-    // them, in one step under the store's lock: a setting that another copy wrote meanwhile, and
-    // that `change` leaves alone, is kept. `change` runs on the calling thread.
-    void saveConfigChange(const std::function<void(TruneUpdateConfig&)>& change);
+    // Makes `change` on the stored settings and writes them, in one step under the store's lock: a
+    // setting that another copy wrote meanwhile, and that `change` leaves alone, is kept. When
+    // they cannot be read (no file, no folder, a damaged document), `change` is made on `shown`,
+    // the settings the calling copy shows, so that the others are not reset to the defaults.
+    // `change` runs on the calling thread.
+    void saveConfigChange(const std::function<void(TruneUpdateConfig&)>& change, const TruneUpdateConfig& shown);
     // For a copy that quits: from now until this process ends (however it ends),
     // loadConfigBetweenWrites() of another process waits, so that the writes this one still has
     // to land are in what it reads. Takes nothing when another copy already holds the reads, or

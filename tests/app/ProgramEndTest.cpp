@@ -208,6 +208,17 @@ TEST(ProgramEndTest, AQuitEndsTheProcessOnlyOnceEveryAcceptedWriteLanded)
         "every accepted write landed.*left unfinished");
 }
 
+// What the user waits at most once the program's quit is asked for: its bound for the work still
+// running, and half a minute past it for a settings or history write that cannot land (another
+// process holding the store's lock for ever). Counted from the request, whatever the machine's load.
+TEST(ProgramEndTest, TheProgramsQuitGivesUpOnItsWorkAndThenOnItsWritesAtItsBounds)
+{
+    const auto request = std::chrono::steady_clock::time_point() + 1h;
+    const ProgramEnd::Deadlines deadlines = ProgramEnd::deadlinesFor(request, {});
+    EXPECT_EQ(deadlines.quit - request, 1500ms);
+    EXPECT_EQ(deadlines.writes - request, 31'500ms);
+}
+
 TEST(ProgramEndTest, EndingThePoolsFinishesTheQueuedWorkFirst)
 {
     std::atomic<int> finished = 0;

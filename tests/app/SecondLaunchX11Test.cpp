@@ -29,6 +29,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -483,6 +484,9 @@ TEST(ProgramQuitTest, ASettingChangedJustBeforeAQuitIsSeenAndKeptByACopyStartedD
     ASSERT_TRUE(waitUntil([&] { return secondCopy.press(settingsTab); }));
     ASSERT_TRUE(waitUntil([&] { return secondCopy.press(cleanup); }));
     ASSERT_TRUE(waitUntil([&] { return secondCopy.has(cleanup, checked) == true; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return processesWaitingForALockOn(store.directoryURL()).contains(second.processId());
+    })) << "the new copy reads the settings again only once the quitting copy has ended";
     ASSERT_EQ(first.state(), QProcess::Running) << "the quitting copy ended before its writes could land";
 
     lock.release();
@@ -497,4 +501,55 @@ TEST(ProgramQuitTest, ASettingChangedJustBeforeAQuitIsSeenAndKeptByACopyStartedD
     EXPECT_TRUE(config.includePrereleases) << "the quitting copy's change was lost";
     EXPECT_TRUE(config.autoCleanupAfterBrewUpgrade) << "the new copy's change was lost";
     EXPECT_EQ(store.loadHistory().size(), 2u) << "the batch's entry was lost";
+}
+
+// The settings file goes while the program runs (deleted alone or with its folder, or left half
+// written) between two ticks of the user's: the file the quit leaves holds both ticks, and the
+// other settings as the studio showed them.
+TEST(ProgramQuitTest, ASettingTickedAfterTheSettingsFileWentKeepsTheEarlierTick)
+{
+    ASSERT_TRUE(startPrivateAccessibilityBus());
+    ASSERT_TRUE(waitUntil([] { return ownsName(u"org.a11y.Bus"_s); }));
+    const QString prereleases = u"Include prerelease/beta Sparkle builds"_s;
+    const QString cleanup = u"Auto-run brew cleanup after upgrades"_s;
+    constexpr auto checked = AccessibilityBusPeer::State::checked;
+    const struct {
+        const char* label;
+        std::function<void(const UpdateConfigStore&)> meanwhile;
+    } cases[] = {
+        {"the file deleted", [](const UpdateConfigStore& store) { QFile::remove(store.configURL()); }},
+        {"the folder deleted", [](const UpdateConfigStore& store) { QDir(store.directoryURL()).removeRecursively(); }},
+        {"a half-written file",
+            [](const UpdateConfigStore& store) {
+                QFile file(store.configURL());
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(R"({"autoCheckIntervalHours": 12, "autoClea)");
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempHome home;
+        const UpdateConfigStore store(UpdateConfigStore::defaultDirectoryURL(), 500);
+        UpdateConfigStore(store.directoryURL(), 500).saveConfig({.autoCheckIntervalHours = 12});
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(TRUNE_PROGRAM_PATH), {});
+        ASSERT_TRUE(program.waitForStarted());
+        QString window;
+        ASSERT_TRUE(waitUntil([&] { return !(window = visibleStudioWindow(program.processId())).isEmpty(); }));
+        AccessibilityBusPeer peer;
+        ASSERT_TRUE(peer.connect(program.processId()));
+        ASSERT_TRUE(waitUntil([&] { return peer.press(u"Settings"_s); }));
+        ASSERT_TRUE(waitUntil([&] { return peer.press(cleanup); }));
+        ASSERT_TRUE(waitUntil([&] { return store.loadConfig().autoCleanupAfterBrewUpgrade; }));
+
+        c.meanwhile(store);
+        ASSERT_TRUE(waitUntil([&] { return peer.press(prereleases); }));
+        ASSERT_TRUE(waitUntil([&] { return peer.has(prereleases, checked) == true; }));
+        typeInto(window, u"ctrl+q"_s);
+        ASSERT_TRUE(waitUntilWithin(quitWatchdog, [&] { return program.state() == QProcess::NotRunning; }));
+        EXPECT_EQ(store.loadConfig(),
+            (TruneUpdateConfig{
+                .autoCheckIntervalHours = 12, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true}));
+    }
 }

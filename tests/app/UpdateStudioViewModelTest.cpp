@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
@@ -479,6 +480,57 @@ TEST_F(UpdateStudioViewModelTest, ASettingAnotherCopyIsWritingAtTheStartIsShownA
         .autoCheckIntervalHours = 12, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true};
     EXPECT_EQ(model.state().config, both);
     EXPECT_EQ(store.loadConfig(), both);
+}
+
+// The settings file goes while the program runs (deleted alone or with its folder, or left half
+// written): the user's next change keeps the other settings as the studio shows them instead of
+// resetting them to the defaults. A file another copy wrote meanwhile is still what the change is
+// made on.
+TEST_F(UpdateStudioViewModelTest, AChangeAfterTheSettingsFileWentKeepsTheOtherSettingsShown)
+{
+    const NoBrewAnywhere noBrew;
+    const auto cleanupOn = [](TruneUpdateConfig& config) { config.autoCleanupAfterBrewUpgrade = true; };
+    const auto prereleasesOn = [](TruneUpdateConfig& config) { config.includePrereleases = true; };
+    const TruneUpdateConfig shown{.autoCheckIntervalHours = 12, .autoCleanupAfterBrewUpgrade = true};
+    const TruneUpdateConfig otherCopys{.autoCheckIntervalHours = 24, .autoCleanupAfterBrewUpgrade = true};
+    const struct {
+        const char* label;
+        std::function<void(const UpdateConfigStore&)> meanwhile;
+        TruneUpdateConfig saved;
+    } cases[] = {
+        {"the file deleted", [](const UpdateConfigStore& store) { QFile::remove(store.configURL()); },
+            {.autoCheckIntervalHours = 12, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true}},
+        {"the folder deleted", [](const UpdateConfigStore& store) { QDir(store.directoryURL()).removeRecursively(); },
+            {.autoCheckIntervalHours = 12, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true}},
+        {"a half-written file",
+            [](const UpdateConfigStore& store) {
+                QFile file(store.configURL());
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(R"({"autoCheckIntervalHours": 12, "autoClea)");
+            },
+            {.autoCheckIntervalHours = 12, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true}},
+        {"another copy's settings written",
+            [&](const UpdateConfigStore& store) {
+                UpdateConfigStore(store.directoryURL(), 500).saveConfig(otherCopys);
+            },
+            {.autoCheckIntervalHours = 24, .includePrereleases = true, .autoCleanupAfterBrewUpgrade = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        StudioTestHome caseHome;
+        const UpdateConfigStore store(caseHome.configFolder(), 500);
+        UpdateConfigStore(caseHome.configFolder(), 500).saveConfig({.autoCheckIntervalHours = 12});
+        UpdateStudioViewModel model(caseHome.environment());
+        ASSERT_TRUE(waitUntil([&] { return model.hasLoadedStoredFiles(); }));
+        model.updateConfig(cleanupOn);
+        ASSERT_TRUE(waitForStudioWork());
+        ASSERT_EQ(store.loadConfig(), shown);
+
+        c.meanwhile(store);
+        model.updateConfig(prereleasesOn);
+        ASSERT_TRUE(waitForStudioWork());
+        EXPECT_EQ(store.loadConfig(), c.saved);
+    }
 }
 
 // Entries added and clears asked for while the history is still being read: none is lost, none

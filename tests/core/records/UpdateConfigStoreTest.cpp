@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <future>
 
@@ -317,8 +318,9 @@ TEST_F(UpdateConfigStoreTest, UnreadableConfigLoadsDefaultsAndSurvivesTheNextSav
         "{not json",
         "",
     };
-    // A change alone is made on the defaults, as the whole settings would be written.
-    TruneUpdateConfig changed = defaults();
+    // A change alone is made on the settings shown, as the whole settings would be written.
+    const TruneUpdateConfig shown{.ignoredBundleIDs = {u"com.example.shown"_s}, .includePrereleases = true};
+    TruneUpdateConfig changed = shown;
     changed.autoCheckIntervalHours = 24;
     const struct {
         const char* label;
@@ -327,8 +329,8 @@ TEST_F(UpdateConfigStoreTest, UnreadableConfigLoadsDefaultsAndSurvivesTheNextSav
     } saves[] = {
         {"the whole settings", [](UpdateConfigStore& store) { store.saveConfig(defaults()); }, defaults()},
         {"a change",
-            [](UpdateConfigStore& store) {
-                store.saveConfigChange([](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 24; });
+            [&](UpdateConfigStore& store) {
+                store.saveConfigChange([](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 24; }, shown);
             },
             changed},
     };
@@ -391,11 +393,12 @@ TEST_F(UpdateConfigStoreTest, ChangesOfTwoCopiesToDifferentSettingsAreBothKeptIn
             UpdateConfigStore(folder.path(), 500).saveConfig(stored);
             UpdateConfigStore one(folder.path(), 500);
             UpdateConfigStore other(folder.path(), 500);
+            // Each copy shows the settings as they were before either change.
             if (otherFirst)
-                other.saveConfigChange(c.other);
-            one.saveConfigChange(c.one);
+                other.saveConfigChange(c.other, stored);
+            one.saveConfigChange(c.one, stored);
             if (!otherFirst)
-                other.saveConfigChange(c.other);
+                other.saveConfigChange(c.other, stored);
 
             const TruneUpdateConfig both = storedWith(c.one, c.other);
             EXPECT_EQ(one.loadConfig(), both);
@@ -405,6 +408,50 @@ TEST_F(UpdateConfigStoreTest, ChangesOfTwoCopiesToDifferentSettingsAreBothKeptIn
             EXPECT_EQ(TruneSafeFile::readRegularFile(one.configURL(), 1 << 20),
                 TruneSafeFile::readRegularFile(whole.configURL(), 1 << 20));
         }
+    }
+}
+
+// The settings file goes while the program runs (deleted with its folder or alone, or left half
+// written by a crash): a change is made on the settings the copy shows, so the others are kept as
+// the user sees them rather than reset to the defaults; one another copy wrote, and that can be
+// read, is still the one a change is made on. Either way the document is the one a save of those
+// settings as a whole writes.
+TEST_F(UpdateConfigStoreTest, AChangeWithNothingReadableStoredIsMadeOnTheSettingsShown)
+{
+    const TruneUpdateConfig shown{.ignoredBundleIDs = {u"com.example.shown"_s},
+        .autoCheckIntervalHours = 12,
+        .autoCleanupAfterBrewUpgrade = true};
+    const TruneUpdateConfig otherCopys{.autoCheckIntervalHours = 24, .watchTrashForLeftovers = false};
+    const auto prereleasesOn = [](TruneUpdateConfig config) {
+        config.includePrereleases = true;
+        return config;
+    };
+    const struct {
+        const char* label;
+        std::function<void()> meanwhile;
+        TruneUpdateConfig saved;
+    } cases[] = {
+        {"the file deleted", [this] { QFile::remove(file(u"config.json"_s)); }, prereleasesOn(shown)},
+        {"the folder deleted", [this] { QDir(directory()).removeRecursively(); }, prereleasesOn(shown)},
+        {"a half-written file",
+            [this] { writeFile(u"config.json"_s, R"({"autoCheckIntervalHours": 12, "autoCleanupAfterBrew)"); },
+            prereleasesOn(shown)},
+        {"another copy's settings written", [&] { UpdateConfigStore(directory(), 500).saveConfig(otherCopys); },
+            prereleasesOn(otherCopys)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(directory()).removeRecursively();
+        UpdateConfigStore store(directory(), 500);
+        store.saveConfig(shown);
+        c.meanwhile();
+
+        store.saveConfigChange([](TruneUpdateConfig& config) { config.includePrereleases = true; }, shown);
+        EXPECT_EQ(store.loadConfig(), c.saved);
+        const QTemporaryDir wholeFolder;
+        UpdateConfigStore whole(wholeFolder.path(), 500);
+        whole.saveConfig(c.saved);
+        EXPECT_EQ(readFile(u"config.json"_s), TruneSafeFile::readRegularFile(whole.configURL(), 1 << 20).value());
     }
 }
 
@@ -426,14 +473,14 @@ TEST_F(UpdateConfigStoreTest, AReadBetweenWritesWaitsForTheEndOfACopyThatQuits)
         char signal = 'h';
         if (::write(fromQuitting[1], &signal, 1) != 1 || ::read(toQuitting[0], &signal, 1) != 1)
             ::_exit(1);
-        own.saveConfigChange([](TruneUpdateConfig& config) { config.includePrereleases = true; });
+        own.saveConfigChange([](TruneUpdateConfig& config) { config.includePrereleases = true; }, defaults());
         ::_exit(0);
     }
     char signal = 0;
     ASSERT_EQ(::read(fromQuitting[0], &signal, 1), 1) << "the quitting copy holds the reads";
 
     withoutBlocking([&] {
-        store.saveConfigChange([](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 12; });
+        store.saveConfigChange([](TruneUpdateConfig& config) { config.autoCheckIntervalHours = 12; }, defaults());
         return 0;
     });
     auto read = std::async(std::launch::async, [&] { return store.loadConfigBetweenWrites(); });
@@ -450,6 +497,28 @@ TEST_F(UpdateConfigStoreTest, AReadBetweenWritesWaitsForTheEndOfACopyThatQuits)
     EXPECT_EQ(read.get(), expected);
     for (const int end : {toQuitting[0], toQuitting[1], fromQuitting[0], fromQuitting[1]})
         ::close(end);
+}
+
+// A copy quits in the first instant after its start, its read between writes still to come: that
+// read does not wait for the hold of its own quit, which lasts until its process ends.
+TEST_F(UpdateConfigStoreTest, AReadBetweenWritesNeverWaitsForItsOwnProcesssHold)
+{
+    UpdateConfigStore store(directory(), 500);
+    store.saveConfig(defaults());
+    const pid_t quitting = ::fork();
+    ASSERT_GE(quitting, 0);
+    if (quitting == 0) {
+        store.holdReadsUntilExit();
+        ::_exit(store.loadConfigBetweenWrites() == defaults() ? 0 : 1);
+    }
+    int status = 0;
+    const bool ended = waitUntil([&] { return ::waitpid(quitting, &status, WNOHANG) == quitting; });
+    if (!ended) {
+        ::kill(quitting, SIGKILL);
+        ::waitpid(quitting, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the read waited for its own process's hold";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(UpdateConfigStoreTest, UnreadableHistoryIsEmptyAndSurvivesTheNextAppend)
