@@ -75,6 +75,7 @@ void TruneElidedLabel::setText(const QString& text)
         return;
     m_text = text;
     m_oneLine = asOneLine(text);
+    forgetMeasures();
     setAccessibleName(text);
     updateGeometry();
     refit();
@@ -85,6 +86,7 @@ void TruneElidedLabel::setElideMode(Qt::TextElideMode mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
+    forgetMeasures();
     refit();
 }
 
@@ -98,7 +100,7 @@ void TruneElidedLabel::setAlignment(Qt::Alignment alignment)
 
 QString TruneElidedLabel::displayedText() const
 {
-    return QFontMetrics(font()).elidedText(m_oneLine, m_mode, contentsRect().width());
+    return elidedTo(contentsRect().width());
 }
 
 bool TruneElidedLabel::isElided() const
@@ -108,11 +110,9 @@ bool TruneElidedLabel::isElided() const
 
 QSize TruneElidedLabel::sizeHint() const
 {
-    // Rounded up: the eliding compares the text's fractional width with the whole pixels it has.
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    const int textWidth = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_oneLine)));
-    return {textWidth + margins.left() + margins.right(), metrics.height() + margins.top() + margins.bottom()};
+    return {textWidth() + margins.left() + margins.right(), metrics.height() + margins.top() + margins.bottom()};
 }
 
 QSize TruneElidedLabel::minimumSizeHint() const
@@ -137,13 +137,44 @@ void TruneElidedLabel::resizeEvent(QResizeEvent* event)
     refit();
 }
 
+void TruneElidedLabel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refit();
+}
+
 void TruneElidedLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        forgetMeasures();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange) {
         updateGeometry();
         refit();
     }
+}
+
+int TruneElidedLabel::textWidth() const
+{
+    // Rounded up: the eliding compares the text's fractional width with the whole pixels it has.
+    if (!m_textWidth)
+        m_textWidth = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_oneLine)));
+    return *m_textWidth;
+}
+
+const QString& TruneElidedLabel::elidedTo(int width) const
+{
+    if (m_elidedWidth != width) {
+        m_elided = QFontMetrics(font()).elidedText(m_oneLine, m_mode, width);
+        m_elidedWidth = width;
+    }
+    return m_elided;
+}
+
+void TruneElidedLabel::forgetMeasures()
+{
+    m_textWidth.reset();
+    m_elidedWidth.reset();
 }
 
 // The tooltip is for the eye alone (see ElidedLabelAccessible): the accessible name is the whole
@@ -152,6 +183,8 @@ void TruneElidedLabel::changeEvent(QEvent* event)
 void TruneElidedLabel::refit()
 {
     update();
+    if (!isVisible())
+        return;
     const QString tip = isElided() ? truneToolTipText(m_text) : QString();
     if (toolTip() != tip)
         setToolTip(tip);

@@ -200,8 +200,14 @@ TEST_F(UpdateConfigStoreTest, DetailsAreCutBetweenCharacters)
         QString kept; // before the ellipsis
     };
     const QString as = QString(limit - 2, u'a');
+    // The cut falls inside the character, between two of its code points.
+    const QString beforeLastPair = QString(limit - 3, u'a');
     const std::vector<Case> cases{
         {"an emoji across the cut", as + u"\U0001F600zz"_s, as},
+        {"an emoji's skin tone across the cut", beforeLastPair + u"\U0001F44D\U0001F3FDzz"_s, beforeLastPair},
+        {"a flag across the cut", beforeLastPair + u"\U0001F1F9\U0001F1F7zz"_s, beforeLastPair},
+        {"a family across the cut", QString(limit - 4, u'a') + u"\U0001F468\u200D\U0001F469\u200D\U0001F467zz"_s,
+            QString(limit - 4, u'a')},
         {"a letter with two accents across the cut", as + u"e\u0301\u0323tail"_s, as},
         {"one endless cluster", u"x"_s + QString(3 * limit, QChar(0x0301)), u"x"_s + QString(limit - 2, QChar(0x0301))},
         // U+E0100, a variation selector outside the BMP, extends the cluster like the accents.

@@ -538,6 +538,37 @@ TEST_F(UpdateSettingsViewTest, AnEntryWithHugeDetailsShowsTheirStartOnOneLine)
     EXPECT_TRUE(shown->displayedText().startsWith(start));
 }
 
+// A row's details cut where an emoji of several code points spans the cut leave the emoji out
+// whole rather than show a part of it (a thumb without its skin tone, half a family or a flag).
+TEST_F(UpdateSettingsViewTest, AnEmojiAcrossTheRowsCutIsLeftOutWhole)
+{
+    const qsizetype kept = HistoryLogCard::maxShownDetailsLength - 1; // before the ellipsis
+    const struct {
+        QString appName;
+        QString keptStart; // the emoji begins after it and spans the cut
+        QString emoji;
+    } cases[] = {
+        {u"Thumb"_s, QString(kept - 2, u'a'), u"\U0001F44D\U0001F3FD"_s},
+        {u"Flag"_s, QString(kept - 2, u'a'), u"\U0001F1F9\U0001F1F7"_s},
+        {u"Family"_s, QString(kept - 3, u'a'), u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s},
+    };
+    std::vector<UpdateLogEntry> entries;
+    for (const auto& c : cases)
+        entries.push_back(entry(c.appName, 1, UpdateLogStatus::failed, {}, {}, c.keptStart + c.emoji + u" tail"_s));
+    writeHistoryAsBeforeDetailsWereCapped(home.configFolder(), entries);
+    auto model = makeModel();
+    ViewHost frame(new UpdateSettingsView(*model, studioAccent()));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.appName.toStdString());
+        const QList<QWidget*> rows = frame.findAll<QWidget>(u"historyRow"_s);
+        const auto row = std::ranges::find_if(rows,
+            [&](const QWidget* shown) { return shown->findChild<QLabel*>(u"historyAppName"_s)->text() == c.appName; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_EQ((*row)->findChild<TruneElidedLabel*>(u"historyDetails"_s)->text(), c.keptStart + QChar(0x2026));
+    }
+}
+
 // While another copy writes to the store (or holds its lock for ever) the stored history cannot be
 // read yet: the card says it is being read rather than that there is none, and Clear History waits
 // for what it would clear. Once the read ends, the stored entries show, or the empty text when

@@ -339,6 +339,30 @@ TEST_F(StudioShellTest, TheToastFloatsAboveTheOpenConsoleDrawer)
     EXPECT_EQ(view->height() - capsuleBottom(), MainUpdateStudioView::toastBottomInset);
 }
 
+// A toast that has slid out leaves the page as it was: hidden, it takes no click at the place it
+// went to (over the page once the window grows taller) and is out of a screen reader's sight.
+TEST_F(StudioShellTest, AToastThatSlidOutTakesNoClickAndIsNotSeen)
+{
+    openStudio();
+    model->showToast(u"Upgraded 2 packages."_s, false);
+    settle();
+    ASSERT_NE(view->toast(), nullptr);
+    letTimePass(std::chrono::minutes(1));
+    ASSERT_TRUE(waitUntil([&] { return view->toast() == nullptr; }));
+    view->resize(windowSize + QSize(0, 300));
+    settle();
+
+    for (TruneToastBanner* gone : view->findChildren<TruneToastBanner*>()) {
+        EXPECT_FALSE(gone->isVisible());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(gone)->state().invisible);
+        const QRect place(
+            gone->mapTo(view.get(), gone->capsuleRect().topLeft().toPoint()), gone->capsuleRect().size().toSize());
+        ASSERT_TRUE(view->rect().contains(place.center())) << "the place it went to lies over the page";
+        const QWidget* clicked = view->childAt(place.center());
+        EXPECT_FALSE(clicked == gone || gone->isAncestorOf(clicked)) << "a click there reaches the page";
+    }
+}
+
 // A message wider than the window wraps onto up to three lines inside the capsule, each line
 // within the room the capsule gives it, rather than running past the capsule's edge.
 TEST_F(StudioShellTest, ALongToastWrapsInsideTheWindow)
