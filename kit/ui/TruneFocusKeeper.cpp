@@ -1,5 +1,7 @@
 #include "kit/ui/TruneFocusKeeper.h"
 
+#include "kit/ui/TruneFocusScroller.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
@@ -169,6 +171,7 @@ TruneFocusKeeper::TruneFocusKeeper(QWidget& root)
     , m_root(root)
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    new TruneFocusScroller(root);
 }
 
 void TruneFocusKeeper::nameOpener(QWidget& area, QWidget& opener)
