@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <ranges>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,8 @@ MenuBarUpdatePopoverView::MenuBarUpdatePopoverView(
 
     column->addWidget(new StudioHairline(TruneGlassTokens::borderSubtle(), 1));
     column->addWidget(buildFooter());
+    // Where the focus rests when the rows it was on are gone.
+    TruneFocusKeeper::nameRestPoint(*this, m_checkButton);
 
     connect(&viewModel, &UpdateStudioViewModel::changed, this, &MenuBarUpdatePopoverView::sync);
     syncHeader();
@@ -341,6 +344,7 @@ void MenuBarUpdatePopoverView::syncAppRows()
 {
     const StudioState& state = m_viewModel.state();
     const std::vector<InstalledAppRecord> outdated = StudioDerived::outdatedApps(state);
+    const std::optional<int> focusedPlace = placeOfFocusedRow();
     std::vector<AppRow> rows;
     for (const InstalledAppRecord& app : outdated | std::views::take(maximumAppRows)) {
         const auto kept
@@ -349,11 +353,14 @@ void MenuBarUpdatePopoverView::syncAppRows()
         rows.back().app = app;
         rows.back().viaHomebrew = StudioDerived::canUpgradeAppViaHomebrew(state, app);
     }
-    bool placesChanged = false;
-    for (const AppRow& gone : m_rows) {
-        placesChanged = placesChanged || gone.widget;
-        delete gone.widget;
+    std::vector<std::unique_ptr<QWidget>> gone;
+    for (const AppRow& row : m_rows) {
+        if (!row.widget)
+            continue;
+        m_appRowsLayout->removeWidget(row.widget);
+        gone.emplace_back(row.widget);
     }
+    bool placesChanged = !gone.empty();
     for (int place = 0; place < static_cast<int>(rows.size()); ++place) {
         AppRow& row = rows[static_cast<size_t>(place)];
         if (!row.widget)
@@ -372,6 +379,32 @@ void MenuBarUpdatePopoverView::syncAppRows()
     m_allCurrentLine->setVisible(m_rows.empty());
     syncAllCurrentLine();
     syncRowButtons();
+    const bool focusGoes = std::ranges::any_of(
+        gone, [this](const std::unique_ptr<QWidget>& row) { return row->isAncestorOf(focusWidget()); });
+    if (focusGoes)
+        focusHeirOfPlace(*focusedPlace);
+}
+
+// Where among the rows shown the button with the focus is.
+std::optional<int> MenuBarUpdatePopoverView::placeOfFocusedRow() const
+{
+    const QWidget* focused = focusWidget();
+    const auto row
+        = std::ranges::find_if(m_rows, [&](const AppRow& shown) { return shown.widget->isAncestorOf(focused); });
+    return row == m_rows.end() ? std::nullopt : std::optional(static_cast<int>(row - m_rows.begin()));
+}
+
+// The focus on the button of a row that went moves to the same button of the row now at its
+// place, else of the row above it, else to Check: never to nothing, where a screen reader falls
+// silent and Tab starts over at the top. A disabled heir cannot take the focus: the keeper then
+// leads it to the popover's rest point.
+void MenuBarUpdatePopoverView::focusHeirOfPlace(int place)
+{
+    QWidget* heir = m_rows.empty()
+        ? static_cast<QWidget*>(m_checkButton)
+        : m_rows[static_cast<size_t>(std::min(place, static_cast<int>(m_rows.size()) - 1))].button;
+    if (heir->isEnabled())
+        heir->setFocus(Qt::OtherFocusReason);
 }
 
 // With no app scanned yet, or none found at all, there is nothing to call up to date: the line

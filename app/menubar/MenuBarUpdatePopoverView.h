@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppIconThumbnail;
@@ -56,6 +57,8 @@ private:
     void buildAppRow(AppRow& row);
     void showInRow(const AppRow& row) const;
     const AppRow* rowOf(const QString& appID) const;
+    std::optional<int> placeOfFocusedRow() const;
+    void focusHeirOfPlace(int place);
 
     void sync(StudioFields fields);
     void syncHeader();

@@ -1,5 +1,7 @@
 #include "kit/ui/TruneFocusKeeper.h"
 
+#include "kit/ui/TruneFocusScroller.h"
+
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -203,6 +205,7 @@ TruneFocusKeeper::TruneFocusKeeper(QWidget& root)
     , m_root(root)
 {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    new TruneFocusScroller(root);
     keepers().push_back(this);
 }
 

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -332,6 +333,64 @@ TEST_F(MenuBarUpdatePopoverViewTest, CheckByKeyboardKeepsTheFocusWhileItChecks)
     ASSERT_TRUE(waitUntil([&] { return !state().isCheckingUpdates; }));
     EXPECT_EVENTUALLY_TRUE(check.isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), &check);
+}
+
+// An app that is no longer pending, updated from its row or outside the program, takes its row
+// away with it; when its button had the focus, the focus moves to the same button of the row now at
+// its place, else of the row above, else to Check: never to nothing, where a screen reader falls
+// silent and the next Tab starts over at the top.
+TEST_F(MenuBarUpdatePopoverViewTest, ARowThatGoesHandsItsFocusToTheRowAtItsPlaceOrAboveOrCheck)
+{
+    makeBundle({u"Gale"_s, infoOf(u"Gale"_s, u"com.example.gale"_s, u"1.0"_s, server.url(u"/feedy.xml"_s))});
+    UpdateStudioViewModel& model = startStudio();
+    showPopover(model);
+    popover->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popover.get()));
+    ASSERT_EQ(rows(),
+        (QStringList{u"Feedy | 1.0 → 2.0 | Download"_s, u"Firefox | 124.0.2 → 125.0.3 | Update"_s,
+            u"Gale | 1.0 → 2.0 | Download"_s}));
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name) : u"(nothing)"_s;
+    };
+    const auto updatedOutside = [&](const QString& name, const QString& bundleID) {
+        makeBundle({name, infoOf(name, bundleID, u"2.0"_s, server.url(u"/feedy.xml"_s))});
+        ASSERT_TRUE(refreshAndWait(model));
+    };
+    struct Step {
+        QString focused;
+        std::function<void()> update;
+        QStringList rowsAfter;
+        QString focusedAfter;
+    };
+    const std::vector<Step> steps{
+        {u"Update Firefox"_s,
+            [&] {
+                answerWithPackages(brew.fake,
+                    {{.name = u"firefox"_s,
+                        .isCask = true,
+                        .installed = u"125.0.3"_s,
+                        .latest = u"125.0.3"_s,
+                        .app = u"Firefox.app"_s}});
+                makeBundle({u"Firefox"_s, infoOf(u"Firefox"_s, u"org.mozilla.firefox"_s, u"125.0.3"_s)});
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+                ASSERT_TRUE(waitUntilIdle());
+            },
+            {u"Feedy | 1.0 → 2.0 | Download"_s, u"Gale | 1.0 → 2.0 | Download"_s}, u"Download Gale"_s},
+        {u"Download Gale"_s, [&] { updatedOutside(u"Gale"_s, u"com.example.gale"_s); },
+            {u"Feedy | 1.0 → 2.0 | Download"_s}, u"Download Feedy"_s},
+        {u"Download Feedy"_s, [&] { updatedOutside(u"Feedy"_s, u"net.feedy"_s); }, {}, u"Check"_s},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.focused.toStdString());
+        for (int press = 0; press < 12 && focusedName() != step.focused; ++press)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : popover.get(), Qt::Key_Tab);
+        ASSERT_EQ(focusedName(), step.focused);
+        step.update();
+        EXPECT_EVENTUALLY_EQ(rows(), step.rowsAfter);
+        EXPECT_EVENTUALLY_EQ(focusedName(), step.focusedAfter);
+    }
+    save(u"popover-focus-after-last-row-en"_s);
 }
 
 TEST_F(MenuBarUpdatePopoverViewTest, TheNewestTrashAlertOpensInTheUninstaller)

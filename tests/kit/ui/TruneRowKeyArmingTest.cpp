@@ -48,15 +48,19 @@ TEST(RowKeyArmingTest, TheRowKeysActOnlyOnARowTheUserCameTo)
         {"focus from the program again", [&] { giveFocus(Qt::OtherFocusReason); }, false},
         {"then a menu closed", [&] { giveFocus(Qt::PopupFocusReason, Qt::PopupFocusReason); }, false},
         {"then a click on a row",
-            [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center()); },
+            [&] {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            },
             true},
         {"Tab into it", [&] { giveFocus(Qt::TabFocusReason); }, true},
         {"then the window activated again",
             [&] { giveFocus(Qt::ActiveWindowFocusReason, Qt::ActiveWindowFocusReason); }, true},
-        {"focus from the program, then End", [&] {
-             giveFocus(Qt::OtherFocusReason);
-             QTest::keyClick(list, Qt::Key_End);
-         }, true},
+        {"focus from the program, then End",
+            [&] {
+                giveFocus(Qt::OtherFocusReason);
+                QTest::keyClick(list, Qt::Key_End);
+            },
+            true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

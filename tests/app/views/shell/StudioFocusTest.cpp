@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QListView>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -432,4 +434,45 @@ TEST_F(StudioFocusTest, TabReachesThePageBeforeTheConsole)
         pageReached = page->isAncestorOf(focused);
     }
     EXPECT_TRUE(pageReached);
+}
+
+// At the least size, with the console open, the Settings page is taller than its room. A control
+// that the focus enters the page on from outside, by Tab or Shift+Tab from the header, is scrolled
+// into sight, whichever end of the page was shown.
+TEST_F(StudioFocusTest, TheFocusEnteringAScrolledPageFromOutsideIsScrolledIntoSight)
+{
+    openActiveStudio();
+    // A brew command in the history, so that Clear History, the page's last control, is in use.
+    model->runBrewUpdateMetadata();
+    ASSERT_TRUE(waitUntil([&] { return !model->state().history.empty() && !model->state().isBrewCommandRunning; }));
+    view->resize(minimumSize);
+    model->setShowBrewConsole(true);
+    model->setSelectedTab(UpdateStudioTab::settings);
+    settle();
+    auto* scroll = findNamed<QScrollArea>(*view, u"settingsScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than its room";
+    const auto pressUntil = [](Qt::Key key, const QWidget& area) {
+        for (int press = 0; press < 100 && !area.isAncestorOf(QApplication::focusWidget()); ++press)
+            QTest::keyClick(QApplication::focusWidget(), key);
+        return area.isAncestorOf(QApplication::focusWidget());
+    };
+    struct Case {
+        Qt::Key key;
+        int shownEnd;
+    };
+    for (const Case& test : {Case{Qt::Key_Tab, bar->maximum()}, Case{Qt::Key_Backtab, 0}}) {
+        SCOPED_TRACE(test.key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        ASSERT_NE(tabTo(u"clearHistoryButton"_s), nullptr);
+        ASSERT_TRUE(pressUntil(Qt::Key_Tab, *view->header()));
+        bar->setValue(test.shownEnd);
+        ASSERT_TRUE(pressUntil(test.key, *scroll));
+        settle();
+        const QWidget* focused = QApplication::focusWidget();
+        const QWidget* viewport = scroll->viewport();
+        EXPECT_TRUE(viewport->rect().contains(QRect(focused->mapTo(viewport, QPoint()), focused->size())))
+            << focusedName().toStdString() << " is out of sight";
+    }
+    saveScreenshot(*view, u"focus-entering-scrolled-settings-en"_s);
 }
