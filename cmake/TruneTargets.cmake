@@ -6,8 +6,19 @@ if(TRUNE_SANITIZE)
 endif()
 
 # Our own code builds warning-free; third-party headers come in as system includes.
+# GCC's warnings that follow values through the optimiser (overlapping copies, buffer sizes, bounds,
+# uninitialised or dangling values) change with every release and optimisation level, and at -O3
+# GCC 12 raises them inside the standard library for plain string concatenation. An optimised
+# build, as a packager makes it, reports them without failing; an unoptimised one, as the tests
+# run, fails on every warning.
+set(TRUNE_OPTIMISER_WARNINGS restrict stringop-overflow stringop-overread array-bounds maybe-uninitialized
+  free-nonheap-object dangling-pointer use-after-free)
 function(trune_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(TRANSFORM TRUNE_OPTIMISER_WARNINGS PREPEND "-Wno-error=" OUTPUT_VARIABLE demoted)
+    target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:${demoted}>")
+  endif()
 endfunction()
 
 # trune_add_library(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
