@@ -76,7 +76,7 @@ private:
     QWidget& m_root;
     // The control the user left the focus on, out of use now.
     QPointer<QWidget> m_origin;
-    // Where the focus goes once it is in use, before the origin is back (a screen's first control
+    // Where the focus goes once it is in use, before the origin is back (a screen's rest point
     // still being filled, say).
     QPointer<QWidget> m_heir;
     // Where the focus waits meanwhile.

@@ -731,7 +731,7 @@ TEST_P(StudioFocusTable, TrashBanner)
         });
     runRows(UpdateStudioTab::uninstaller,
         {
-            // The review opened above is still the page shown, so its list is the page's first control.
+            // The review opened above is still the page shown, so its list is the page's rest point.
             {"the banner's close: Space",
                 [&] {
                     trashOutside(u"Orbit"_s);

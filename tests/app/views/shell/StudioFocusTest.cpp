@@ -340,7 +340,7 @@ TEST_F(StudioFocusTest, AReplacedPageHandsTheFocusOn)
 }
 
 // The Trash banner's buttons by keyboard: "Review & Clean" leaves the focus on the review it
-// opened, the close button on the page's first control; never on "Check Updates", which the next
+// opened, the close button on the page's rest point; never on "Check Updates", which the next
 // Space would run.
 TEST_F(StudioFocusTest, TheTrashBannersButtonsLeaveTheFocusWhereTheyLead)
 {
